@@ -1,0 +1,45 @@
+// Errors raised by the mesh model. Each type builds its exact user-facing message in one place.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace pv {
+
+/// Base of every error that the viewer reports to the user.
+class PvError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+/// A text that is not a valid integer: "'<text>' is not a valid integer value".
+class ConvertError : public PvError {
+public:
+    explicit ConvertError(std::string_view text);
+};
+
+/// A finite computation whose stored single-precision result is infinite.
+class FloatOverflow : public PvError {
+public:
+    FloatOverflow();
+};
+
+/// A failure to open or read a file.
+class InOutError : public PvError {
+public:
+    enum class Kind { NotFound, InvalidName, TooManyFiles, AccessDenied, Other };
+    /// `err` is the operating system's error number; it appears in the message of `Other` only.
+    InOutError(Kind kind, int err);
+
+    Kind What;
+    int Errno;
+};
+
+/// An index outside an ordered list: "List index out of bounds (<index>)".
+class ListIndexError : public PvError {
+public:
+    explicit ListIndexError(long long index);
+};
+
+} // namespace pv

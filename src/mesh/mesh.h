@@ -1,0 +1,242 @@
+// The in-memory model of one loaded DXF file: an entity owns faces and shared points, a face
+// owns its corners (vertices), and each vertex refers to the point that gives its position
+// and colour. Corners closer than 0.01 to an existing point of the same colour share it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace pv {
+
+class Tentity;
+class tface;
+class Tpoint;
+class PointIndex;
+
+/// An 8-bit-per-channel colour.
+struct TRgb {
+    std::uint8_t R = 128, G = 128, B = 128;
+    friend bool operator==(const TRgb&, const TRgb&) = default;
+};
+
+/// Three single-precision values: a position, a normal or three angles in degrees.
+struct TVec3 {
+    float x = 0, y = 0, z = 0;
+    friend bool operator==(const TVec3&, const TVec3&) = default;
+};
+
+/// Polygon modes of an entity. Only these three values are ever stored by the viewer;
+/// `Tentity::Draw` issues no polygon-mode call for any other value.
+enum TRenderMode : std::int32_t { rmPoints = 0, rmWireframe = 1, rmSolid = 2 };
+
+/// Ordered list that owns its items and never moves them: references stay valid until the
+/// list is cleared or destroyed.
+template <class T> class TOwnedList {
+public:
+    std::size_t size() const { return items_.size(); }
+    bool empty() const { return items_.empty(); }
+    T& operator[](std::size_t i) { return items_[i]; }
+    const T& operator[](std::size_t i) const { return items_[i]; }
+    template <class... A> T& emplace_back(A&&... a) {
+        return items_.emplace_back(std::forward<A>(a)...);
+    }
+    void clear() {
+        std::deque<T>().swap(items_);
+    }
+    auto begin() { return items_.begin(); }
+    auto end() { return items_.end(); }
+    auto begin() const { return items_.begin(); }
+    auto end() const { return items_.end(); }
+
+private:
+    std::deque<T> items_;
+};
+
+/// One corner of a face: its own normal and the shared point that gives position and colour.
+class Tvertex {
+public:
+    Tvertex(tface* face, float nx, float ny, float nz) : Normal{nx, ny, nz}, Face(face) {}
+    Tvertex(const Tvertex&) = delete;
+    Tvertex& operator=(const Tvertex&) = delete;
+
+    TVec3 Normal;
+    Tpoint* Point = nullptr; ///< not owned; null until AddVertex links it
+    tface* Face;             ///< the face whose Vertices hold this vertex; not owned
+
+    /// Next vertex in the `Users` list of `Point` (intrusive, in linking order).
+    Tvertex* NextUser = nullptr;
+};
+
+/// The vertices that use a point, in linking order. Does not own them.
+class TUserList {
+public:
+    std::size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    /// Walks the list: O(index). Throws ListIndexError outside 0..size()-1.
+    Tvertex& operator[](std::size_t index) const;
+    void push_back(Tvertex& v);
+
+    struct iterator {
+        Tvertex* v;
+        Tvertex& operator*() const { return *v; }
+        iterator& operator++() {
+            v = v->NextUser;
+            return *this;
+        }
+        bool operator!=(const iterator& o) const { return v != o.v; }
+    };
+    iterator begin() const { return {first_}; }
+    iterator end() const { return {nullptr}; }
+
+private:
+    Tvertex* first_ = nullptr;
+    Tvertex* last_ = nullptr;
+    std::size_t count_ = 0;
+};
+
+/// A shared corner position with the colour drawn at every vertex that uses it.
+class Tpoint {
+public:
+    Tpoint(float x, float y, float z);
+    Tpoint(const Tpoint&) = delete;
+    Tpoint& operator=(const Tpoint&) = delete;
+    virtual ~Tpoint() = default;
+
+    void SetColour(std::uint8_t r, std::uint8_t g, std::uint8_t b) { Colour = {r, g, b}; }
+    void SetCoords(float nx, float ny, float nz) {
+        x = nx;
+        y = ny;
+        z = nz;
+    }
+
+    float x = 0, y = 0, z = 0;
+    TRgb Colour;
+    std::uint8_t UseCount = 0; ///< number of linked vertices modulo 256
+    TUserList Users;
+};
+
+/// The corners of a face, in drawing order. The first three live inside the face itself (a
+/// face read from DXF has exactly three); further ones are allocated one by one. Addresses
+/// never change while the face lives.
+class TVertexList {
+public:
+    TVertexList() = default;
+    TVertexList(const TVertexList&) = delete;
+    TVertexList& operator=(const TVertexList&) = delete;
+    ~TVertexList();
+
+    std::size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    Tvertex& operator[](std::size_t i) { return i < kInline ? inline_()[i] : *extra_[i - kInline]; }
+    const Tvertex& operator[](std::size_t i) const {
+        return i < kInline ? inline_()[i] : *extra_[i - kInline];
+    }
+    /// Bounds-checked read; throws ListIndexError with the index.
+    Tvertex& at(std::int32_t index);
+    Tvertex& emplace_back(tface* face, float nx, float ny, float nz);
+
+private:
+    static constexpr std::size_t kInline = 3;
+    Tvertex* inline_() { return reinterpret_cast<Tvertex*>(storage_); }
+    const Tvertex* inline_() const { return reinterpret_cast<const Tvertex*>(storage_); }
+
+    alignas(Tvertex) unsigned char storage_[kInline * sizeof(Tvertex)];
+    std::uint32_t count_ = 0;
+    std::vector<std::unique_ptr<Tvertex>> extra_;
+};
+
+/// One polygon of an entity.
+class tface {
+public:
+    explicit tface(Tentity* owner) : Owner(owner) {}
+    tface(const tface&) = delete;
+    tface& operator=(const tface&) = delete;
+    virtual ~tface() = default;
+
+    void SetColour(std::uint8_t r, std::uint8_t g, std::uint8_t b) { Colour = {r, g, b}; }
+
+    /// Appends a corner at (x, y, z) with the given normal. The corner joins the point that
+    /// Owner->FindPoint returns when that point has this face's colour, else a new point of
+    /// this face's colour is appended to the owner's Points.
+    void AddVertex(float x, float y, float z, float nx, float ny, float nz);
+
+    /// Unit normal of the plane through the points of vertices i0, i1, i2 (right-hand rule),
+    /// or (0, 0, 0) when they lie on one line. Throws ListIndexError for a missing vertex and
+    /// FloatOverflow when an intermediate single-precision value overflows.
+    TVec3 ComputeNormal(std::int32_t i0, std::int32_t i1, std::int32_t i2);
+
+    /// Sends the face as one GL_POLYGON (needs a current GL context; see entity_draw.cpp).
+    void Draw() const;
+
+    TVertexList Vertices;
+    TRgb Colour;
+    Tentity* Owner; ///< not owned
+};
+
+/// One model: faces and the points they share.
+class Tentity {
+public:
+    Tentity();
+    Tentity(const Tentity&) = delete;
+    Tentity& operator=(const Tentity&) = delete;
+    virtual ~Tentity();
+
+    void SetColour(std::uint8_t r, std::uint8_t g, std::uint8_t b) { Colour = {r, g, b}; }
+    void SetPosition(float x, float y, float z) { Position = {x, y, z}; }
+
+    /// Appends a new face of the entity's current colour.
+    tface& NewFace();
+
+    /// The first point of Points, in list order, whose squared distance to (x, y, z),
+    /// computed in long double, is below 0.0001; null when there is none. Colours are not
+    /// looked at. Answers from a spatial index: O(1) per call for meshes read from files.
+    Tpoint* FindPoint(float x, float y, float z);
+
+    /// Empties the entity and reads the 3DFACE entities of a DXF file (dxf_reader.h).
+    /// Throws InOutError, ConvertError or FloatOverflow; keeps what was built before an error.
+    void LoadFromDxf(const std::string& fileName);
+
+    /// Gives every vertex the normal of its face's first three vertices.
+    void ComputeNormals();
+    /// Moves the points so that the centre of their bounding box is at the origin.
+    void CentreOnOrigin();
+
+    /// Gives every face and every point the colour (r, g, b) and makes it the entity's
+    /// colour, so a loaded model can be recoloured.
+    void Recolour(std::uint8_t r, std::uint8_t g, std::uint8_t b);
+
+    /// Sends the entity to the current GL context (entity_draw.cpp).
+    void Draw() const;
+
+    /// Releases every face and point.
+    void Clear();
+
+    /// Must be called after point coordinates were written directly (not through this class),
+    /// so that FindPoint sees the new positions.
+    void PointsMoved();
+
+    /// Grows whenever faces, vertices, points, normals, coordinates or colours change through
+    /// this class; drawing caches compare it to know when to rebuild.
+    std::uint64_t Revision() const { return revision_; }
+    void Touch() { ++revision_; }
+
+    TOwnedList<tface> Faces;
+    TOwnedList<Tpoint> Points;
+    TRgb Colour;
+    TVec3 Position;
+    TVec3 Rotation; ///< degrees about X, Y, Z
+    TRenderMode RenderMode = rmSolid;
+
+private:
+    friend class tface;
+    void PointAdded(Tpoint& p);
+
+    std::unique_ptr<PointIndex> index_;
+    std::uint64_t revision_ = 0;
+};
+
+} // namespace pv

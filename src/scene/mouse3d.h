@@ -1,0 +1,42 @@
+// Turns mouse drags over the view into rotation and depth of one entity.
+#pragma once
+
+#include "mesh/mesh.h"
+
+#include <cstdint>
+
+namespace pv {
+
+/// Mouse buttons and modifier keys held during a mouse event.
+enum TShiftFlag : std::uint8_t {
+    ssShift = 1,
+    ssAlt = 2,
+    ssCtrl = 4,
+    ssLeft = 8,
+    ssRight = 16,
+    ssMiddle = 32,
+    ssDouble = 64,
+};
+using TShiftState = std::uint8_t; ///< a set of TShiftFlag bits
+
+class T3dMouse {
+public:
+    /// `target` may be null; it is not owned.
+    explicit T3dMouse(Tentity* target) : Target(target) {}
+
+    /// Change per pixel of Position x, y, z and Rotation about X, Y, Z, in that order.
+    void SetScales(float px, float py, float pz, float rx, float ry, float rz);
+    /// Slot 1..6 (Position x, y, z, Rotation about Z, X, Y); other slots are ignored.
+    void SetBlocked(std::int32_t slot, bool blocked);
+    /// One mouse move at client pixel (x, y) with the buttons in `shift` held.
+    void Track(TShiftState shift, float x, float y);
+
+    bool LeftDragging = false;
+    bool RightDragging = false;
+    Tentity* Target;
+    float Anchors[6] = {0, 0, 0, 0, 0, 0}; ///< Position x, y, z, Rotation X, Y, Z
+    float Scales[6] = {0, 0, 0, 0, 0, 0};  ///< same order
+    bool Blocked[7] = {false, false, false, false, false, false, false}; ///< slots 1..6 used
+};
+
+} // namespace pv
