@@ -25,7 +25,8 @@ ConvertError::ConvertError(std::string_view text)
 
 FloatOverflow::FloatOverflow() : PvError("Floating point overflow") {}
 
-InOutError::InOutError(Kind kind, int err) : PvError(InOutMessage(kind, err)), What(kind), Errno(err) {}
+InOutError::InOutError(Kind kind, int err)
+    : PvError(InOutMessage(kind, err)), What(kind), Errno(err) {}
 
 ListIndexError::ListIndexError(long long index)
     : PvError("List index out of bounds (" + std::to_string(index) + ")") {}

@@ -1,1 +1,111 @@
-// in progress
+#include "mesh.h"
+
+#include "errors.h"
+#include "point_index.h"
+
+#include <new>
+
+namespace pv {
+
+Tvertex& TUserList::operator[](std::size_t index) const {
+    if (index >= count_) throw ListIndexError(static_cast<long long>(index));
+    Tvertex* v = first_;
+    while (index-- > 0)
+        v = v->NextUser;
+    return *v;
+}
+
+void TUserList::push_back(Tvertex& v) {
+    v.NextUser = nullptr;
+    if (last_ != nullptr)
+        last_->NextUser = &v;
+    else
+        first_ = &v;
+    last_ = &v;
+    ++count_;
+}
+
+Tpoint::Tpoint(float nx, float ny, float nz) {
+    SetCoords(nx, ny, nz);
+    SetColour(128, 128, 128);
+}
+
+TVertexList::~TVertexList() {
+    for (std::size_t i = 0; i < count_ && i < kInline; ++i)
+        inline_()[i].~Tvertex();
+}
+
+Tvertex& TVertexList::at(std::int32_t index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= count_) throw ListIndexError(index);
+    return (*this)[static_cast<std::size_t>(index)];
+}
+
+Tvertex& TVertexList::emplace_back(tface* face, float nx, float ny, float nz) {
+    Tvertex* v;
+    if (count_ < kInline) {
+        v = new (&inline_()[count_]) Tvertex(face, nx, ny, nz);
+    } else {
+        extra_.push_back(std::make_unique<Tvertex>(face, nx, ny, nz));
+        v = extra_.back().get();
+    }
+    ++count_;
+    return *v;
+}
+
+void tface::AddVertex(float x, float y, float z, float nx, float ny, float nz) {
+    Tentity& e = *Owner;
+    Tvertex& v = Vertices.emplace_back(this, nx, ny, nz);
+    Tpoint* p = e.FindPoint(x, y, z);
+    if (p == nullptr || !(p->Colour == Colour)) {
+        p = &e.Points.emplace_back(x, y, z);
+        p->SetColour(Colour.R, Colour.G, Colour.B);
+        e.PointAdded(*p);
+    }
+    v.Point = p;
+    p->Users.push_back(v);
+    ++p->UseCount;
+    e.Touch();
+}
+
+Tentity::Tentity() : index_(std::make_unique<PointIndex>()) {}
+
+Tentity::~Tentity() = default;
+
+tface& Tentity::NewFace() {
+    tface& f = Faces.emplace_back(this);
+    f.SetColour(Colour.R, Colour.G, Colour.B);
+    Touch();
+    return f;
+}
+
+Tpoint* Tentity::FindPoint(float x, float y, float z) {
+    index_->SyncWith(Points);
+    return index_->Find(Points, x, y, z);
+}
+
+void Tentity::PointAdded(Tpoint& p) {
+    index_->Added(Points, p);
+}
+
+void Tentity::PointsMoved() {
+    index_->Invalidate();
+    Touch();
+}
+
+void Tentity::Clear() {
+    Faces.clear();
+    Points.clear();
+    index_->Invalidate();
+    Touch();
+}
+
+void Tentity::Recolour(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    SetColour(r, g, b);
+    for (tface& f : Faces)
+        f.SetColour(r, g, b);
+    for (Tpoint& p : Points)
+        p.SetColour(r, g, b);
+    Touch();
+}
+
+} // namespace pv

@@ -44,9 +44,7 @@ public:
     template <class... A> T& emplace_back(A&&... a) {
         return items_.emplace_back(std::forward<A>(a)...);
     }
-    void clear() {
-        std::deque<T>().swap(items_);
-    }
+    void clear() { std::deque<T>().swap(items_); }
     auto begin() { return items_.begin(); }
     auto end() { return items_.end(); }
     auto begin() const { return items_.begin(); }

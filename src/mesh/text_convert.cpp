@@ -1,1 +1,222 @@
-// in progress
+#include "text_convert.h"
+
+#include "errors.h"
+
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <locale.h>
+
+namespace pv {
+
+namespace {
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Written exponents from this magnitude on are beyond every long double.
+constexpr std::int64_t kHugeExponent = 5120;
+constexpr std::int64_t kExponentCap = 1000000000;
+
+// Powers of ten that a long double holds exactly (5^27 < 2^64).
+constexpr long double kPow10[] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,
+                                  1e7L,  1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L,
+                                  1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L, 1e20L,
+                                  1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
+
+locale_t ClassicLocale() {
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", nullptr);
+    return c;
+}
+
+} // namespace
+
+bool TryTextToInt(std::string_view text, std::int32_t& result) {
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    while (i < n && text[i] == ' ')
+        ++i;
+    if (i == n) return false;
+
+    bool hex = false;
+    bool negative = false;
+    if (text[i] == '+' || text[i] == '-') {
+        negative = text[i] == '-';
+        ++i;
+    } else if (text[i] == '$' || text[i] == 'x' || text[i] == 'X') {
+        hex = true;
+        ++i;
+    } else if (text[i] == '0' && i + 1 < n && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+        hex = true;
+        i += 2;
+    }
+    if (i == n) return false;
+
+    std::uint64_t value = 0;
+    if (hex) {
+        for (; i < n; ++i) {
+            const int d = HexDigit(text[i]);
+            if (d < 0) return false;
+            value = value * 16 + static_cast<unsigned>(d);
+            if (value > 0xFFFFFFFFull) return false;
+        }
+        result = static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+        return true;
+    }
+    for (; i < n; ++i) {
+        if (!IsDigit(text[i])) return false;
+        value = value * 10 + static_cast<unsigned>(text[i] - '0');
+        if (value > 2147483648ull) return false;
+    }
+    if (negative) {
+        result = static_cast<std::int32_t>(-static_cast<std::int64_t>(value));
+        return true;
+    }
+    if (value > 2147483647ull) return false;
+    result = static_cast<std::int32_t>(value);
+    return true;
+}
+
+std::int32_t TextToInt(std::string_view text) {
+    std::int32_t value;
+    if (!TryTextToInt(text, value)) throw ConvertError(text);
+    return value;
+}
+
+void RealScanner::Break() {
+    switch (state_) {
+    case State::Sign: // a sign with nothing after it is no number: the prefix before it is
+        negative_ = false;
+        break;
+    case State::ExpMark:
+    case State::ExpSign: // an exponent mark without digits is left out
+        expNegative_ = false;
+        exponent_ = 0;
+        break;
+    default:
+        break;
+    }
+    state_ = State::Broken;
+}
+
+void RealScanner::Feed(std::string_view piece) {
+    for (const char c : piece) {
+        switch (state_) {
+        case State::Broken:
+            return;
+        case State::Lead:
+            if (c == ' ') continue;
+            if (c == '+' || c == '-') {
+                negative_ = c == '-';
+                state_ = State::Sign;
+                continue;
+            }
+            [[fallthrough]];
+        case State::Sign:
+        case State::Int:
+            if (IsDigit(c)) {
+                state_ = State::Int;
+                if (digits_.empty() && c == '0') continue;
+                if (digits_.size() < kMaxDigits) {
+                    digits_.push_back(c);
+                } else {
+                    sticky_ = sticky_ || c != '0';
+                    ++scale_;
+                }
+                continue;
+            }
+            if (c == '.') {
+                state_ = State::Frac;
+                continue;
+            }
+            [[fallthrough]];
+        case State::Frac:
+            if (IsDigit(c) && state_ == State::Frac) {
+                if (digits_.empty() && c == '0') {
+                    --scale_;
+                } else if (digits_.size() < kMaxDigits) {
+                    digits_.push_back(c);
+                    --scale_;
+                } else {
+                    sticky_ = sticky_ || c != '0';
+                }
+                continue;
+            }
+            if (c == 'E' || c == 'e') {
+                state_ = State::ExpMark;
+                continue;
+            }
+            Break();
+            return;
+        case State::ExpMark:
+            if (c == '+' || c == '-') {
+                expNegative_ = c == '-';
+                state_ = State::ExpSign;
+                continue;
+            }
+            [[fallthrough]];
+        case State::ExpSign:
+        case State::Exp:
+            if (IsDigit(c)) {
+                state_ = State::Exp;
+                if (exponent_ < kExponentCap) exponent_ = exponent_ * 10 + (c - '0');
+                continue;
+            }
+            Break();
+            return;
+        }
+    }
+}
+
+float RealScanner::Finish() {
+    Break();
+    const float zero = negative_ ? -0.0f : 0.0f;
+    const std::int64_t written = expNegative_ ? -exponent_ : exponent_;
+    if (digits_.empty()) return zero;
+    if (written >= kHugeExponent) throw FloatOverflow();
+    if (written <= -kHugeExponent) return zero;
+
+    std::int64_t e10 = written + scale_;
+    long double value;
+    std::size_t used = digits_.size();
+    while (used > 0 && digits_[used - 1] == '0')
+        --used;
+    const std::int64_t e = e10 + static_cast<std::int64_t>(digits_.size() - used);
+    if (!sticky_ && used <= 19 && e >= -27 && e <= 27) {
+        std::uint64_t m = 0;
+        for (std::size_t i = 0; i < used; ++i)
+            m = m * 10 + static_cast<unsigned>(digits_[i] - '0');
+        // One correctly rounded operation on exact operands.
+        value = e >= 0 ? static_cast<long double>(m) * kPow10[e]
+                       : static_cast<long double>(m) / kPow10[-e];
+    } else {
+        std::string text = digits_;
+        if (sticky_) {
+            text.push_back('1');
+            --e10;
+        }
+        text += 'e';
+        text += std::to_string(e10);
+        value = strtold_l(text.c_str(), nullptr, ClassicLocale());
+    }
+    if (negative_) value = -value;
+    const float stored = static_cast<float>(value);
+    if (std::isinf(stored)) throw FloatOverflow();
+    return stored;
+}
+
+float DxfTextToSingle(std::string_view text) {
+    RealScanner s;
+    s.Feed(text);
+    return s.Finish();
+}
+
+} // namespace pv

@@ -1,0 +1,156 @@
+#include "info.h"
+
+#include "mesh/errors.h"
+#include "sha256.h"
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+
+namespace pv {
+
+namespace {
+
+void PutFloat(Sha256& hash, float value) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    const std::uint8_t le[4] = {
+        static_cast<std::uint8_t>(bits), static_cast<std::uint8_t>(bits >> 8),
+        static_cast<std::uint8_t>(bits >> 16), static_cast<std::uint8_t>(bits >> 24)};
+    hash.Update(le, sizeof le);
+}
+
+std::string JsonFloat(float v) {
+    if (!std::isfinite(v)) return "null";
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+
+std::string JsonVec(const std::optional<TVec3>& v) {
+    if (!v) return "null";
+    return "[" + JsonFloat(v->x) + ", " + JsonFloat(v->y) + ", " + JsonFloat(v->z) + "]";
+}
+
+// Length of the valid UTF-8 sequence at s[i], or 0.
+std::size_t Utf8Length(const std::string& s, std::size_t i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    std::size_t n;
+    std::uint32_t cp;
+    if (c < 0x80) return 1;
+    if (c >= 0xC2 && c <= 0xDF)
+        n = 2, cp = c & 0x1F;
+    else if (c >= 0xE0 && c <= 0xEF)
+        n = 3, cp = c & 0x0F;
+    else if (c >= 0xF0 && c <= 0xF4)
+        n = 4, cp = c & 0x07;
+    else
+        return 0;
+    if (i + n > s.size()) return 0;
+    for (std::size_t k = 1; k < n; ++k) {
+        const auto d = static_cast<unsigned char>(s[i + k]);
+        if ((d & 0xC0) != 0x80) return 0;
+        cp = cp << 6 | (d & 0x3F);
+    }
+    if ((n == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
+        (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)))
+        return 0;
+    return n;
+}
+
+// A JSON string. Bytes that are not UTF-8 are written as the code points of the same value.
+std::string JsonString(const std::string& s) {
+    std::string out = "\"";
+    for (std::size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        const std::size_t n = Utf8Length(s, i);
+        if (n > 1) {
+            out.append(s, i, n);
+            i += n;
+            continue;
+        }
+        ++i;
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c >= 0x20 && c < 0x7F) {
+            out += static_cast<char>(c);
+        } else {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", c);
+            out += buf;
+        }
+    }
+    return out + "\"";
+}
+
+template <class F> double Timed(F&& f) {
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+} // namespace
+
+std::string ModelDigest(const Tentity& entity) {
+    Sha256 hash;
+    for (const tface& f : entity.Faces)
+        for (std::size_t i = 0; i < f.Vertices.size(); ++i) {
+            const Tpoint& p = *f.Vertices[i].Point;
+            PutFloat(hash, p.x);
+            PutFloat(hash, p.y);
+            PutFloat(hash, p.z);
+        }
+    for (const tface& f : entity.Faces) {
+        if (f.Vertices.empty()) continue;
+        const TVec3& n = f.Vertices[0].Normal;
+        PutFloat(hash, n.x);
+        PutFloat(hash, n.y);
+        PutFloat(hash, n.z);
+    }
+    return hash.HexDigest();
+}
+
+ModelInfo LoadModelInfo(const std::string& file) {
+    ModelInfo info;
+    info.File = file;
+    Tentity entity;
+    entity.SetColour(120, 170, 210);
+    try {
+        info.ReadSeconds = Timed([&] { entity.LoadFromDxf(file); });
+        info.NormalsSeconds = Timed([&] { entity.ComputeNormals(); });
+        info.CentreSeconds = Timed([&] { entity.CentreOnOrigin(); });
+    } catch (const PvError& e) {
+        info.Error = e.what();
+    }
+    info.Faces = entity.Faces.size();
+    info.Points = entity.Points.size();
+    if (!entity.Points.empty()) {
+        TVec3 lo = {entity.Points[0].x, entity.Points[0].y, entity.Points[0].z}, hi = lo;
+        for (const Tpoint& p : entity.Points) {
+            lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+            hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+        }
+        info.BoxMin = lo;
+        info.BoxMax = hi;
+    }
+    info.Digest = ModelDigest(entity);
+    return info;
+}
+
+std::string InfoJson(const ModelInfo& info) {
+    char seconds[160];
+    std::snprintf(seconds, sizeof seconds,
+                  "\"read_seconds\": %.6f, \"normals_seconds\": %.6f, \"centre_seconds\": %.6f",
+                  info.ReadSeconds, info.NormalsSeconds, info.CentreSeconds);
+    return "{\"file\": " + JsonString(info.File) + ", \"faces\": " + std::to_string(info.Faces) +
+           ", \"points\": " + std::to_string(info.Points) +
+           ", \"bbox_min\": " + JsonVec(info.BoxMin) + ", \"bbox_max\": " + JsonVec(info.BoxMax) +
+           ", \"digest\": \"" + info.Digest +
+           "\", \"error\": " + (info.Error ? JsonString(*info.Error) : "null") + ", " + seconds +
+           "}";
+}
+
+} // namespace pv

@@ -1,0 +1,47 @@
+// Text-to-number conversions of the DXF reader and of the colour edits. Neither depends on
+// the user's locale.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace pv {
+
+/// The integer text conversion: leading spaces (the space character only), then a sign and
+/// decimal digits within the 32-bit range, or, with no sign, `$`, `x`, `X`, `0x` or `0X`
+/// and at most FFFFFFFF in hexadecimal (taken as the signed value with the same bits).
+/// Nothing may follow. Throws ConvertError quoting the whole text otherwise.
+std::int32_t TextToInt(std::string_view text);
+/// The same conversion without the error: false when the text is not a valid integer.
+bool TryTextToInt(std::string_view text, std::int32_t& value);
+
+/// Reads a coordinate text piece by piece (a line may be longer than memory should hold):
+/// leading spaces, an optional sign, digits, an optional "." and digits, an optional
+/// exponent. Text that breaks this syntax ends the number: the value is that of the longest
+/// valid prefix. The value is worked out in long double and rounded once to float.
+class RealScanner {
+public:
+    void Feed(std::string_view piece);
+    /// The stored value. Throws FloatOverflow when a finite number is too large for a float
+    /// (a written exponent of 5120 or more counts as too large for any non-zero mantissa).
+    float Finish();
+
+private:
+    enum class State { Lead, Sign, Int, Frac, ExpMark, ExpSign, Exp, Broken };
+    void Break();
+
+    static constexpr std::size_t kMaxDigits = 12000;
+    State state_ = State::Lead;
+    bool negative_ = false;
+    bool sticky_ = false;    ///< a non-zero digit beyond kMaxDigits was dropped
+    std::string digits_;     ///< significant digits, no leading zeros
+    std::int64_t scale_ = 0; ///< value = digits_ x 10^(scale_ + exponent)
+    bool expNegative_ = false;
+    std::int64_t exponent_ = 0; ///< saturates far above any meaningful size
+};
+
+/// Converts a whole coordinate text with RealScanner.
+float DxfTextToSingle(std::string_view text);
+
+} // namespace pv
