@@ -1,0 +1,123 @@
+#include "app/cli.h"
+#include "app/info.h"
+#include "app/sha256.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace pv {
+namespace {
+
+std::string Hash(const std::string& s) {
+    Sha256 h;
+    h.Update(s.data(), s.size());
+    return h.HexDigest();
+}
+
+TEST(Sha256, KnownVectors) {
+    EXPECT_EQ(Hash(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(Hash("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    // Crosses the padding boundary of one 64-byte block.
+    EXPECT_EQ(Hash("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"),
+              "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
+    EXPECT_EQ(Hash(std::string(1000000, 'a')),
+              "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+}
+
+class TempFile {
+public:
+    explicit TempFile(const std::string& text) {
+        char name[] = "/tmp/polyvane-info-XXXXXX";
+        const int fd = mkstemp(name);
+        path_ = name;
+        close(fd);
+        std::ofstream(path_, std::ios::binary) << text;
+    }
+    ~TempFile() { std::remove(path_.c_str()); }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+const char* kSquare = "0\r\nSECTION\r\n2\r\nENTITIES\r\n0\r\n3DFACE\r\n"
+                      "10\r\n0\r\n20\r\n0\r\n30\r\n0\r\n11\r\n2\r\n21\r\n0\r\n31\r\n0\r\n"
+                      "12\r\n2\r\n22\r\n2\r\n32\r\n0\r\n13\r\n0\r\n23\r\n2\r\n33\r\n0\r\n"
+                      "0\r\nENDSEC\r\n0\r\nEOF\r\n";
+
+TEST(ModelInfo, DescribesACentredModel) {
+    TempFile file(kSquare);
+    const ModelInfo info = LoadModelInfo(file.path());
+    EXPECT_FALSE(info.Error);
+    EXPECT_EQ(info.Faces, 2u);
+    EXPECT_EQ(info.Points, 4u);
+    ASSERT_TRUE(info.BoxMin && info.BoxMax);
+    EXPECT_EQ(*info.BoxMin, (TVec3{-1, -1, 0}));
+    EXPECT_EQ(*info.BoxMax, (TVec3{1, 1, 0}));
+
+    // Faces (0,2),(2,2),(2,0) and (0,2),(2,0),(0,0), centred, then the two face normals.
+    const float values[] = {-1, 1,  0, 1,  1,  0, 1, -1, 0,  -1, 1, 0,
+                            1,  -1, 0, -1, -1, 0, 0, 0,  -1, 0,  0, -1};
+    Sha256 expected;
+    expected.Update(values, sizeof values); // this machine is little-endian
+    EXPECT_EQ(info.Digest, expected.HexDigest());
+}
+
+TEST(ModelInfo, ReportsTheStateAtAnError) {
+    // The second 3DFACE overflows: the first is built and nothing is centred.
+    TempFile file(std::string(kSquare).replace(std::string(kSquare).find("0\r\nENDSEC"), 0,
+                                               "0\r\n3DFACE\r\n10\r\n4e38\r\n"));
+    const ModelInfo info = LoadModelInfo(file.path());
+    ASSERT_TRUE(info.Error);
+    EXPECT_EQ(*info.Error, "Floating point overflow");
+    EXPECT_EQ(info.Faces, 2u);
+    EXPECT_EQ(*info.BoxMin, (TVec3{0, 0, 0}));
+    EXPECT_EQ(*info.BoxMax, (TVec3{2, 2, 0}));
+}
+
+TEST(ModelInfo, JsonOfAMissingFile) {
+    const ModelInfo info = LoadModelInfo("/nonexistent-folder/\"x\".dxf");
+    const std::string start =
+        "{\"file\": \"/nonexistent-folder/\\\"x\\\".dxf\", \"faces\": 0, \"points\": 0, "
+        "\"bbox_min\": null, \"bbox_max\": null, \"digest\": "
+        "\"e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855\", ";
+    EXPECT_EQ(InfoJson(info).substr(0, start.size()), start);
+    EXPECT_NE(InfoJson(info).find("\"error\": \"Invalid filename\""), std::string::npos);
+}
+
+TEST(ModelInfo, JsonKeepsUtf8AndEscapesOtherBytes) {
+    ModelInfo info;
+    info.File = "caf\xc3\xa9\n\x01\xff.dxf";
+    EXPECT_NE(InfoJson(info).find("\"file\": \"caf\xc3\xa9\\u000a\\u0001\\u00ff.dxf\""),
+              std::string::npos);
+}
+
+TEST(CommandLine, OwnOptions) {
+    TempFile file(kSquare);
+    struct Case {
+        std::vector<std::string> args;
+        std::optional<int> code;
+        std::string outStart;
+    } cases[] = {
+        {{}, std::nullopt, ""},
+        {{"model.dxf"}, std::nullopt, ""},
+        {{"--version"}, 0, "Polyvane 1.3\n"},
+        {{"--help"}, 0, "Usage: polyvane"},
+        {{"--info", file.path()}, 0, "{\"file\": "},
+        {{"--info", "/nonexistent-folder/x.dxf"}, 1, "{\"file\": "},
+        {{"--info"}, 2, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0]);
+        std::ostringstream out, err;
+        EXPECT_EQ(RunOwnOption(c.args, out, err), c.code);
+        EXPECT_EQ(out.str().substr(0, c.outStart.size()), c.outStart);
+    }
+}
+
+} // namespace
+} // namespace pv
