@@ -228,6 +228,7 @@ public:
     TVec3 Position;
     TVec3 Rotation; ///< degrees about X, Y, Z
     TRenderMode RenderMode = rmSolid;
+    mutable std::shared_ptr<void> DrawCache; ///< kept between frames by Draw (entity_draw.cpp)
 
 private:
     friend class tface;

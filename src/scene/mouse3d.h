@@ -28,7 +28,9 @@ public:
     void SetScales(float px, float py, float pz, float rx, float ry, float rz);
     /// Slot 1..6 (Position x, y, z, Rotation about Z, X, Y); other slots are ignored.
     void SetBlocked(std::int32_t slot, bool blocked);
-    /// One mouse move at client pixel (x, y) with the buttons in `shift` held.
+    /// One mouse move at client pixel (x, y) with the buttons in `shift` held. A quantity
+    /// whose scale is 0 stays as it is: its anchor is then the coordinate at the start of the
+    /// drag, so a scale set during the drag applies from there.
     void Track(TShiftState shift, float x, float y);
 
     bool LeftDragging = false;

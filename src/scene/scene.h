@@ -26,12 +26,14 @@ public:
     /// Leaves no context current and destroys the context. Active becomes false.
     void DetachFromWindow();
     /// Loads the perspective projection and the viewport for width x height pixels; leaves the
-    /// matrix mode at GL_PROJECTION. A height of 0 is treated as 1.
+    /// matrix mode at GL_PROJECTION. A width or height below 1 is treated as 1. Does nothing
+    /// when not Active.
     void SetViewArea(std::int32_t width, std::int32_t height);
-    /// Draws and presents one frame; does nothing when not Active.
+    /// Draws and presents one frame: lights, clear, frame state, entities, swap, all inside
+    /// BeginPaint/EndPaint with floating-point exceptions masked. Does nothing when not Active.
     void Redraw();
 
-    GlSurface* Window = nullptr; ///< the surface attached to (not owned)
+    GlSurface* Window = nullptr;    ///< the surface attached to (not owned)
     std::vector<Tentity*> Entities; ///< drawn each frame in order; not owned
     std::vector<Tlight*> Lights;    ///< applied each frame in order; not owned
     bool Active = false;
