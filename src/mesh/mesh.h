@@ -3,11 +3,14 @@
 // and colour. Corners closer than 0.01 to an existing point of the same colour share it.
 #pragma once
 
+#include "big_alloc.h"
+
+#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pv {
@@ -34,24 +37,69 @@ struct TVec3 {
 enum TRenderMode : std::int32_t { rmPoints = 0, rmWireframe = 1, rmSolid = 2 };
 
 /// Ordered list that owns its items and never moves them: references stay valid until the
-/// list is cleared or destroyed.
+/// list is cleared or destroyed. Items live in chunks that double in size (32, 32, 64, 128,
+/// ... items), so indexing is O(1) and a large list costs few allocations.
 template <class T> class TOwnedList {
 public:
-    std::size_t size() const { return items_.size(); }
-    bool empty() const { return items_.empty(); }
-    T& operator[](std::size_t i) { return items_[i]; }
-    const T& operator[](std::size_t i) const { return items_[i]; }
+    TOwnedList() = default;
+    TOwnedList(const TOwnedList&) = delete;
+    TOwnedList& operator=(const TOwnedList&) = delete;
+    ~TOwnedList() { clear(); }
+
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    T& operator[](std::size_t i) { return *Slot(i); }
+    const T& operator[](std::size_t i) const { return *Slot(i); }
+
     template <class... A> T& emplace_back(A&&... a) {
-        return items_.emplace_back(std::forward<A>(a)...);
+        if (size_ == capacity_) {
+            const std::size_t n = ChunkCapacity(chunks_.size());
+            chunks_.push_back(static_cast<T*>(BigAllocate(n * sizeof(T))));
+            capacity_ += n;
+        }
+        T* slot = Slot(size_);
+        ::new (static_cast<void*>(slot)) T(std::forward<A>(a)...);
+        ++size_;
+        return *slot;
     }
-    void clear() { std::deque<T>().swap(items_); }
-    auto begin() { return items_.begin(); }
-    auto end() { return items_.end(); }
-    auto begin() const { return items_.begin(); }
-    auto end() const { return items_.end(); }
+
+    /// Destroys every item, in list order, and releases the memory.
+    void clear() {
+        for (std::size_t i = 0; i < size_; ++i)
+            Slot(i)->~T();
+        for (std::size_t k = 0; k < chunks_.size(); ++k)
+            BigFree(chunks_[k], ChunkCapacity(k) * sizeof(T));
+        chunks_.clear();
+        size_ = capacity_ = 0;
+    }
+
+    template <class L, class V> struct Iter {
+        L* list;
+        std::size_t i;
+        V& operator*() const { return (*list)[i]; }
+        Iter& operator++() {
+            ++i;
+            return *this;
+        }
+        bool operator!=(const Iter& o) const { return i != o.i; }
+    };
+    Iter<TOwnedList, T> begin() { return {this, 0}; }
+    Iter<TOwnedList, T> end() { return {this, size_}; }
+    Iter<const TOwnedList, const T> begin() const { return {this, 0}; }
+    Iter<const TOwnedList, const T> end() const { return {this, size_}; }
 
 private:
-    std::deque<T> items_;
+    static constexpr std::size_t kFirst = 32;
+    static std::size_t ChunkCapacity(std::size_t k) { return k == 0 ? kFirst : kFirst << (k - 1); }
+    T* Slot(std::size_t i) const {
+        if (i < kFirst) return chunks_[0] + i;
+        const std::size_t k = static_cast<std::size_t>(std::bit_width(i / kFirst));
+        return chunks_[k] + (i - (kFirst << (k - 1)));
+    }
+
+    std::vector<T*> chunks_;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
 };
 
 /// One corner of a face: its own normal and the shared point that gives position and colour.

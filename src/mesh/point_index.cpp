@@ -30,11 +30,12 @@ std::uint64_t Hash(std::int64_t x, std::int64_t y, std::int64_t z) {
     h ^= h >> 29;
     h *= 0xBF58476D1CE4E5B9ull;
     h ^= h >> 32;
-    return h;
+    return h | 1;
 }
 
-std::uint32_t TagOf(std::uint64_t h) {
-    return static_cast<std::uint32_t>(h >> 32) | 1u;
+std::uint64_t HashAt(const float* p) {
+    return Hash(CellAlong(p[0] * kCellsPerUnit, p[0]), CellAlong(p[1] * kCellsPerUnit, p[1]),
+                CellAlong(p[2] * kCellsPerUnit, p[2]));
 }
 
 bool Finite(float x, float y, float z) {
@@ -81,18 +82,16 @@ void PointIndex::File(std::uint32_t index, float x, float y, float z) {
     next_.push_back(kNone);
     if (!Finite(x, y, z)) return; // such a point is never within reach of anything
     if ((cells_ + 1) * 2 > slots_.size()) Grow();
-    const Cell c = CellOf(index);
-    const std::uint64_t h = Hash(c.X, c.Y, c.Z);
+    const std::uint64_t h = HashAt(&coords_[std::size_t(index) * 3]);
     const std::size_t mask = slots_.size() - 1;
-    const std::uint32_t tag = TagOf(h);
     for (std::size_t i = h & mask;; i = (i + 1) & mask) {
         Slot& s = slots_[i];
-        if (s.Tag == 0) {
-            s = {tag, index};
+        if (s.Hash == 0) {
+            s = {h, index};
             ++cells_;
             return;
         }
-        if (s.Tag == tag && CellOf(s.Head) == c) {
+        if (s.Hash == h) {
             next_[index] = s.Head;
             s.Head = index;
             return;
@@ -101,33 +100,24 @@ void PointIndex::File(std::uint32_t index, float x, float y, float z) {
 }
 
 void PointIndex::Grow() {
-    std::vector<Slot> old = std::move(slots_);
+    Array<Slot> old = std::move(slots_);
     slots_.assign(old.empty() ? 1024 : old.size() * 2, Slot{});
     const std::size_t mask = slots_.size() - 1;
     for (const Slot& s : old) {
-        if (s.Tag == 0) continue;
-        const Cell c = CellOf(s.Head);
-        std::size_t i = Hash(c.X, c.Y, c.Z) & mask;
-        while (slots_[i].Tag != 0)
+        if (s.Hash == 0) continue;
+        std::size_t i = s.Hash & mask;
+        while (slots_[i].Hash != 0)
             i = (i + 1) & mask;
         slots_[i] = s;
     }
 }
 
-PointIndex::Cell PointIndex::CellOf(std::uint32_t index) const {
-    const float* p = &coords_[std::size_t(index) * 3];
-    return {CellAlong(p[0] * kCellsPerUnit, p[0]), CellAlong(p[1] * kCellsPerUnit, p[1]),
-            CellAlong(p[2] * kCellsPerUnit, p[2])};
-}
-
-const PointIndex::Slot* PointIndex::Lookup(const Cell& c, std::uint64_t h) const {
-    if (slots_.empty()) return nullptr;
+const PointIndex::Slot* PointIndex::Lookup(std::uint64_t hash) const {
     const std::size_t mask = slots_.size() - 1;
-    const std::uint32_t tag = TagOf(h);
-    for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
         const Slot& s = slots_[i];
-        if (s.Tag == 0) return nullptr;
-        if (s.Tag == tag && CellOf(s.Head) == c) return &s;
+        if (s.Hash == hash) return &s;
+        if (s.Hash == 0) return nullptr;
     }
 }
 
@@ -148,7 +138,7 @@ Tpoint* PointIndex::Find(TOwnedList<Tpoint>& points, float x, float y, float z) 
     for (std::int64_t cx = lo[0]; cx <= hi[0]; ++cx)
         for (std::int64_t cy = lo[1]; cy <= hi[1]; ++cy)
             for (std::int64_t cz = lo[2]; cz <= hi[2]; ++cz) {
-                const Slot* s = Lookup({cx, cy, cz}, Hash(cx, cy, cz));
+                const Slot* s = Lookup(Hash(cx, cy, cz));
                 if (s == nullptr) continue;
                 // Newest first: the last point that passes is the earliest in the list.
                 for (std::uint32_t i = s->Head; i != kNone; i = next_[i])

@@ -5,6 +5,7 @@
 // position among the points that pass the exact test.
 #pragma once
 
+#include "big_alloc.h"
 #include "mesh.h"
 
 #include <cstdint>
@@ -24,24 +25,23 @@ public:
     Tpoint* Find(TOwnedList<Tpoint>& points, float x, float y, float z) const;
 
 private:
+    // A slot stands for one hash value of a cell. Two cells of the same hash share the slot
+    // and its chain, which costs a few distance tests and never a wrong answer: every point
+    // of a chain is tested exactly.
     struct Slot {
-        std::uint32_t Tag = 0;  ///< upper hash bits | 1; 0 marks an empty slot
+        std::uint64_t Hash = 0; ///< 0 marks an empty slot (cell hashes are odd)
         std::uint32_t Head = 0; ///< newest point of the cell; older ones follow through next_
-    };
-    struct Cell {
-        std::int64_t X, Y, Z;
-        friend bool operator==(const Cell&, const Cell&) = default;
     };
     static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 
     void File(std::uint32_t index, float x, float y, float z);
     void Grow();
-    const Slot* Lookup(const Cell& c, std::uint64_t h) const;
-    Cell CellOf(std::uint32_t index) const;
+    const Slot* Lookup(std::uint64_t hash) const;
 
-    std::vector<float> coords_;       ///< x, y, z of every filed point, by list position
-    std::vector<std::uint32_t> next_; ///< next older point of the same cell, or kNone
-    std::vector<Slot> slots_;         ///< open addressing, linear probing, power-of-two size
+    template <class T> using Array = std::vector<T, BigAllocator<T>>;
+    Array<float> coords_;       ///< x, y, z of every filed point, by list position
+    Array<std::uint32_t> next_; ///< next older point of the same cell, or kNone
+    Array<Slot> slots_;         ///< open addressing, linear probing, power-of-two size
     std::size_t cells_ = 0;
     std::size_t filed_ = 0; ///< points of the list looked at so far
 };

@@ -107,51 +107,81 @@ void RealScanner::Break() {
     state_ = State::Broken;
 }
 
+void RealScanner::Digit(char c, bool fraction) {
+    if (count_ == 0 && c == '0') { // a leading zero only moves the point
+        if (fraction) --scale_;
+        return;
+    }
+    if (count_ < kFastDigits) {
+        mantissa_ = mantissa_ * 10 + static_cast<unsigned>(c - '0');
+        ++count_;
+        if (fraction) --scale_;
+        return;
+    }
+    if (count_ == kFastDigits) {
+        digits_ = std::to_string(mantissa_);
+        ++count_;
+    }
+    if (digits_.size() < kMaxDigits) {
+        digits_.push_back(c);
+        if (fraction) --scale_;
+    } else {
+        sticky_ = sticky_ || c != '0';
+        if (!fraction) ++scale_;
+    }
+}
+
 void RealScanner::Feed(std::string_view piece) {
-    for (const char c : piece) {
+    const char* p = piece.data();
+    const char* const end = p + piece.size();
+    while (p != end) {
+        const char c = *p;
         switch (state_) {
         case State::Broken:
             return;
         case State::Lead:
-            if (c == ' ') continue;
+            if (c == ' ') {
+                ++p;
+                continue;
+            }
             if (c == '+' || c == '-') {
                 negative_ = c == '-';
                 state_ = State::Sign;
+                ++p;
                 continue;
             }
-            [[fallthrough]];
+            state_ = State::Int;
+            continue;
         case State::Sign:
-        case State::Int:
-            if (IsDigit(c)) {
+            if (IsDigit(c) || c == '.' || c == 'E' || c == 'e') {
                 state_ = State::Int;
-                if (digits_.empty() && c == '0') continue;
-                if (digits_.size() < kMaxDigits) {
-                    digits_.push_back(c);
-                } else {
-                    sticky_ = sticky_ || c != '0';
-                    ++scale_;
-                }
                 continue;
             }
-            if (c == '.') {
+            Break();
+            return;
+        case State::Int:
+            while (p != end && IsDigit(*p))
+                Digit(*p++, false);
+            if (p == end) return;
+            if (*p == '.') {
                 state_ = State::Frac;
+                ++p;
                 continue;
             }
-            [[fallthrough]];
-        case State::Frac:
-            if (IsDigit(c) && state_ == State::Frac) {
-                if (digits_.empty() && c == '0') {
-                    --scale_;
-                } else if (digits_.size() < kMaxDigits) {
-                    digits_.push_back(c);
-                    --scale_;
-                } else {
-                    sticky_ = sticky_ || c != '0';
-                }
-                continue;
-            }
-            if (c == 'E' || c == 'e') {
+            if (*p == 'E' || *p == 'e') {
                 state_ = State::ExpMark;
+                ++p;
+                continue;
+            }
+            Break();
+            return;
+        case State::Frac:
+            while (p != end && IsDigit(*p))
+                Digit(*p++, true);
+            if (p == end) return;
+            if (*p == 'E' || *p == 'e') {
+                state_ = State::ExpMark;
+                ++p;
                 continue;
             }
             Break();
@@ -160,16 +190,23 @@ void RealScanner::Feed(std::string_view piece) {
             if (c == '+' || c == '-') {
                 expNegative_ = c == '-';
                 state_ = State::ExpSign;
+                ++p;
                 continue;
             }
             [[fallthrough]];
         case State::ExpSign:
-        case State::Exp:
-            if (IsDigit(c)) {
-                state_ = State::Exp;
-                if (exponent_ < kExponentCap) exponent_ = exponent_ * 10 + (c - '0');
-                continue;
+            if (!IsDigit(c)) {
+                Break();
+                return;
             }
+            state_ = State::Exp;
+            continue;
+        case State::Exp:
+            while (p != end && IsDigit(*p)) {
+                if (exponent_ < kExponentCap) exponent_ = exponent_ * 10 + (*p - '0');
+                ++p;
+            }
+            if (p == end) return;
             Break();
             return;
         }
@@ -180,31 +217,31 @@ float RealScanner::Finish() {
     Break();
     const float zero = negative_ ? -0.0f : 0.0f;
     const std::int64_t written = expNegative_ ? -exponent_ : exponent_;
-    if (digits_.empty()) return zero;
+    if (count_ == 0) return zero;
     if (written >= kHugeExponent) throw FloatOverflow();
     if (written <= -kHugeExponent) return zero;
 
-    std::int64_t e10 = written + scale_;
     long double value;
-    std::size_t used = digits_.size();
-    while (used > 0 && digits_[used - 1] == '0')
-        --used;
-    const std::int64_t e = e10 + static_cast<std::int64_t>(digits_.size() - used);
-    if (!sticky_ && used <= 19 && e >= -27 && e <= 27) {
-        std::uint64_t m = 0;
-        for (std::size_t i = 0; i < used; ++i)
-            m = m * 10 + static_cast<unsigned>(digits_[i] - '0');
+    std::int64_t e = written + scale_;
+    std::uint64_t m = mantissa_;
+    if (count_ <= kFastDigits) {
+        while (m % 10 == 0) {
+            m /= 10;
+            ++e;
+        }
+    }
+    if (count_ <= kFastDigits && e >= -27 && e <= 27) {
         // One correctly rounded operation on exact operands.
         value = e >= 0 ? static_cast<long double>(m) * kPow10[e]
                        : static_cast<long double>(m) / kPow10[-e];
     } else {
-        std::string text = digits_;
-        if (sticky_) {
+        std::string text = count_ <= kFastDigits ? std::to_string(m) : digits_;
+        if (sticky_) { // stands for the dropped digits: only their being non-zero matters
             text.push_back('1');
-            --e10;
+            --e;
         }
         text += 'e';
-        text += std::to_string(e10);
+        text += std::to_string(e);
         value = strtold_l(text.c_str(), nullptr, ClassicLocale());
     }
     if (negative_) value = -value;

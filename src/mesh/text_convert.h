@@ -30,13 +30,17 @@ public:
 private:
     enum class State { Lead, Sign, Int, Frac, ExpMark, ExpSign, Exp, Broken };
     void Break();
+    void Digit(char c, bool fraction);
 
+    static constexpr int kFastDigits = 19; ///< fit in a 64-bit integer
     static constexpr std::size_t kMaxDigits = 12000;
     State state_ = State::Lead;
     bool negative_ = false;
-    bool sticky_ = false;    ///< a non-zero digit beyond kMaxDigits was dropped
-    std::string digits_;     ///< significant digits, no leading zeros
-    std::int64_t scale_ = 0; ///< value = digits_ x 10^(scale_ + exponent)
+    bool sticky_ = false;        ///< a non-zero digit beyond kMaxDigits was dropped
+    std::uint64_t mantissa_ = 0; ///< the significant digits while there are at most 19
+    int count_ = 0;              ///< significant digits seen, up to 20
+    std::string digits_;         ///< all significant digits once there are more than 19
+    std::int64_t scale_ = 0;     ///< value = digits x 10^(scale_ + exponent)
     bool expNegative_ = false;
     std::int64_t exponent_ = 0; ///< saturates far above any meaningful size
 };

@@ -1,0 +1,46 @@
+#include "big_alloc.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <sys/mman.h>
+
+namespace pv {
+
+namespace {
+constexpr std::size_t kHuge = std::size_t(2) << 20;
+
+std::size_t Rounded(std::size_t bytes) {
+    return (bytes + kHuge - 1) / kHuge * kHuge;
+}
+} // namespace
+
+void* BigAllocate(std::size_t bytes) {
+    if (bytes < kHuge) {
+        void* p = std::malloc(bytes == 0 ? 1 : bytes);
+        if (p == nullptr) throw std::bad_alloc();
+        return p;
+    }
+    const std::size_t size = Rounded(bytes);
+    void* raw =
+        mmap(nullptr, size + kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) throw std::bad_alloc();
+    // Keep the 2 MiB-aligned part and give back the rest.
+    const auto start = reinterpret_cast<std::uintptr_t>(raw);
+    const std::uintptr_t aligned = (start + kHuge - 1) / kHuge * kHuge;
+    if (aligned > start) munmap(raw, aligned - start);
+    const std::uintptr_t tail = aligned + size;
+    const std::uintptr_t end = start + size + kHuge;
+    if (end > tail) munmap(reinterpret_cast<void*>(tail), end - tail);
+    madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
+    return reinterpret_cast<void*>(aligned);
+}
+
+void BigFree(void* block, std::size_t bytes) noexcept {
+    if (block == nullptr) return;
+    if (bytes < kHuge)
+        std::free(block);
+    else
+        munmap(block, Rounded(bytes));
+}
+
+} // namespace pv
