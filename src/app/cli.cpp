@@ -1,6 +1,10 @@
 #include "cli.h"
 
 #include "info.h"
+#include "scene/snapshot.h"
+
+#include <charconv>
+#include <stdexcept>
 
 namespace pv {
 
@@ -28,6 +32,90 @@ int Info(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
     return info.Error ? 1 : 0;
 }
 
+// Splits "a<sep>b<sep>c" into `count` numbers; false when the text is anything else.
+template <class T> bool ParseList(const std::string& text, char sep, T* values, int count) {
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    for (int i = 0; i < count; ++i) {
+        const auto r = std::from_chars(p, end, values[i]);
+        if (r.ec != std::errc() || r.ptr == p) return false;
+        p = r.ptr;
+        if (i + 1 < count) {
+            if (p == end || *p != sep) return false;
+            ++p;
+        }
+    }
+    return p == end;
+}
+
+bool ParseColour(const std::string& text, std::optional<TRgb>& colour) {
+    int v[3];
+    if (!ParseList(text, ',', v, 3)) return false;
+    for (const int c : v)
+        if (c < 0 || c > 255) return false;
+    colour = TRgb{static_cast<std::uint8_t>(v[0]), static_cast<std::uint8_t>(v[1]),
+                  static_cast<std::uint8_t>(v[2])};
+    return true;
+}
+
+// Reads the options of --snapshot; returns an explanation when they are not usable.
+std::optional<std::string> ParseSnapshot(const std::vector<std::string>& args, SnapshotOptions& o) {
+    if (args.size() < 3) return "--snapshot needs an output file and a model file";
+    o.Output = args[1];
+    bool haveFile = false;
+    for (std::size_t i = 2; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const bool takesValue = a == "--size" || a == "--mode" || a == "--rotate" || a == "--z" ||
+                                a == "--background" || a == "--colour";
+        if (!takesValue) {
+            if (haveFile) return "more than one model file: " + a;
+            o.File = a;
+            haveFile = true;
+            continue;
+        }
+        if (i + 1 == args.size()) return a + " needs a value";
+        const std::string& v = args[++i];
+        bool ok = true;
+        if (a == "--size") {
+            int wh[2];
+            ok = ParseList(v, 'x', wh, 2);
+            o.Width = wh[0];
+            o.Height = wh[1];
+        } else if (a == "--mode") {
+            ok = v == "solid" || v == "wireframe" || v == "points";
+            o.Mode = v == "solid" ? rmSolid : v == "wireframe" ? rmWireframe : rmPoints;
+        } else if (a == "--rotate") {
+            float r[3];
+            ok = ParseList(v, ',', r, 3);
+            o.Rotation = {r[0], r[1], r[2]};
+        } else if (a == "--z") {
+            ok = ParseList(v, ',', &o.Z, 1);
+        } else if (a == "--background") {
+            ok = ParseColour(v, o.Background);
+        } else {
+            ok = ParseColour(v, o.Colour);
+        }
+        if (!ok) return "bad value for " + a + ": " + v;
+    }
+    if (!haveFile) return "--snapshot needs a model file";
+    return std::nullopt;
+}
+
+int Snapshot(const std::vector<std::string>& args, std::ostream& err) {
+    SnapshotOptions options;
+    if (const auto problem = ParseSnapshot(args, options)) {
+        err << "polyvane: " << *problem << "\n" << kUsage;
+        return 2;
+    }
+    try {
+        WriteSnapshot(options);
+    } catch (const std::exception& e) {
+        err << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 std::optional<int> RunOwnOption(const std::vector<std::string>& args, std::ostream& out,
@@ -43,6 +131,7 @@ std::optional<int> RunOwnOption(const std::vector<std::string>& args, std::ostre
         return 0;
     }
     if (option == "--info") return Info(args, out, err);
+    if (option == "--snapshot") return Snapshot(args, err);
     return std::nullopt;
 }
 

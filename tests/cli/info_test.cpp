@@ -110,6 +110,13 @@ TEST(CommandLine, OwnOptions) {
         {{"--info", file.path()}, 0, "{\"file\": "},
         {{"--info", "/nonexistent-folder/x.dxf"}, 1, "{\"file\": "},
         {{"--info"}, 2, ""},
+        {{"--snapshot", "out.png"}, 2, ""},
+        {{"--snapshot", "out.png", "--size", "12", "model.dxf"}, 2, ""},
+        {{"--snapshot", "out.png", "--mode", "shaded", "model.dxf"}, 2, ""},
+        {{"--snapshot", "out.png", "--colour", "1,2,256", "model.dxf"}, 2, ""},
+        {{"--snapshot", "out.png", "--rotate", "1,2", "model.dxf"}, 2, ""},
+        {{"--snapshot", "out.png", "a.dxf", "b.dxf"}, 2, ""},
+        {{"--snapshot", "out.png", "model.dxf", "--z"}, 2, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0]);
