@@ -31,7 +31,14 @@ std::string JsonFloat(float v) {
 
 std::string JsonVec(const std::optional<TVec3>& v) {
     if (!v) return "null";
-    return "[" + JsonFloat(v->x) + ", " + JsonFloat(v->y) + ", " + JsonFloat(v->z) + "]";
+    std::string out = "[";
+    out += JsonFloat(v->x);
+    out += ", ";
+    out += JsonFloat(v->y);
+    out += ", ";
+    out += JsonFloat(v->z);
+    out += "]";
+    return out;
 }
 
 // Length of the valid UTF-8 sequence at s[i], or 0.
@@ -145,12 +152,24 @@ std::string InfoJson(const ModelInfo& info) {
     std::snprintf(seconds, sizeof seconds,
                   "\"read_seconds\": %.6f, \"normals_seconds\": %.6f, \"centre_seconds\": %.6f",
                   info.ReadSeconds, info.NormalsSeconds, info.CentreSeconds);
-    return "{\"file\": " + JsonString(info.File) + ", \"faces\": " + std::to_string(info.Faces) +
-           ", \"points\": " + std::to_string(info.Points) +
-           ", \"bbox_min\": " + JsonVec(info.BoxMin) + ", \"bbox_max\": " + JsonVec(info.BoxMax) +
-           ", \"digest\": \"" + info.Digest +
-           "\", \"error\": " + (info.Error ? JsonString(*info.Error) : "null") + ", " + seconds +
-           "}";
+    std::string out = "{\"file\": ";
+    out += JsonString(info.File);
+    out += ", \"faces\": ";
+    out += std::to_string(info.Faces);
+    out += ", \"points\": ";
+    out += std::to_string(info.Points);
+    out += ", \"bbox_min\": ";
+    out += JsonVec(info.BoxMin);
+    out += ", \"bbox_max\": ";
+    out += JsonVec(info.BoxMax);
+    out += ", \"digest\": \"";
+    out += info.Digest;
+    out += "\", \"error\": ";
+    out += info.Error ? JsonString(*info.Error) : std::string("null");
+    out += ", ";
+    out += seconds;
+    out += "}";
+    return out;
 }
 
 } // namespace pv

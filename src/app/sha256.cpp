@@ -1,6 +1,8 @@
 #include "sha256.h"
 
+#include <cpuid.h>
 #include <cstring>
+#include <immintrin.h>
 
 namespace pv {
 
@@ -20,13 +22,68 @@ std::uint32_t Rotr(std::uint32_t x, int n) {
     return (x >> n) | (x << (32 - n));
 }
 
+bool HaveShaInstructions() {
+    unsigned a, b, c, d;
+    if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
+    const bool sha = (b >> 29) & 1;
+    if (!__get_cpuid(1, &a, &b, &c, &d)) return false;
+    const bool ssse3 = (c >> 9) & 1, sse41 = (c >> 19) & 1;
+    return sha && ssse3 && sse41;
+}
+
+// One block with the SHA extensions of x86: the state is kept as ABEF and CDGH.
+__attribute__((target("sha,sse4.1"))) void BlockSha(std::uint32_t* state, const std::uint8_t* p) {
+    const __m128i order = _mm_set_epi64x(0x0c0d0e0f08090a0bLL, 0x0405060700010203LL);
+    __m128i t = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(state)), 0xB1);
+    __m128i s1 =
+        _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(state + 4)), 0x1B);
+    __m128i s0 = _mm_alignr_epi8(t, s1, 8);
+    s1 = _mm_blend_epi16(s1, t, 0xF0);
+    const __m128i abef = s0, cdgh = s1;
+
+    __m128i w[4];
+    for (int j = 0; j < 16; ++j) {
+        __m128i cur;
+        if (j < 4) {
+            cur = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * j)),
+                                   order);
+        } else {
+            __m128i m = _mm_sha256msg1_epu32(w[j % 4], w[(j + 1) % 4]);
+            m = _mm_add_epi32(m, _mm_alignr_epi8(w[(j + 3) % 4], w[(j + 2) % 4], 4));
+            cur = _mm_sha256msg2_epu32(m, w[(j + 3) % 4]);
+        }
+        w[j % 4] = cur;
+        __m128i msg =
+            _mm_add_epi32(cur, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kRound + 4 * j)));
+        s1 = _mm_sha256rnds2_epu32(s1, s0, msg);
+        msg = _mm_shuffle_epi32(msg, 0x0E);
+        s0 = _mm_sha256rnds2_epu32(s0, s1, msg);
+    }
+    s0 = _mm_add_epi32(s0, abef);
+    s1 = _mm_add_epi32(s1, cdgh);
+
+    t = _mm_shuffle_epi32(s0, 0x1B);
+    s1 = _mm_shuffle_epi32(s1, 0xB1);
+    s0 = _mm_blend_epi16(t, s1, 0xF0);
+    s1 = _mm_alignr_epi8(s1, t, 8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(state), s0);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(state + 4), s1);
+}
+
+const bool kUseSha = HaveShaInstructions();
+
 } // namespace
 
-Sha256::Sha256()
+Sha256::Sha256(bool portable)
     : h_{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
-         0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19} {}
+         0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19},
+      instructions_(kUseSha && !portable) {}
 
 void Sha256::Block(const std::uint8_t* p) {
+    if (instructions_) {
+        BlockSha(h_.data(), p);
+        return;
+    }
     std::uint32_t w[64];
     for (int i = 0; i < 16; ++i)
         w[i] = std::uint32_t(p[4 * i]) << 24 | std::uint32_t(p[4 * i + 1]) << 16 |

@@ -10,7 +10,8 @@ namespace pv {
 
 class Sha256 {
 public:
-    Sha256();
+    /// `portable` forces the plain C++ rounds even where the CPU has SHA instructions.
+    explicit Sha256(bool portable = false);
     void Update(const void* data, std::size_t size);
     /// Finishes the hash and returns it as 64 lower-case hex digits.
     std::string HexDigest();
@@ -22,6 +23,7 @@ private:
     std::array<std::uint8_t, 64> buffer_{};
     std::size_t used_ = 0;
     std::uint64_t length_ = 0;
+    bool instructions_;
 };
 
 } // namespace pv

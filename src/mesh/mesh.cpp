@@ -45,8 +45,9 @@ Tvertex& TVertexList::emplace_back(tface* face, float nx, float ny, float nz) {
     if (count_ < kInline) {
         v = new (&inline_()[count_]) Tvertex(face, nx, ny, nz);
     } else {
-        extra_.push_back(std::make_unique<Tvertex>(face, nx, ny, nz));
-        v = extra_.back().get();
+        if (!extra_) extra_ = std::make_unique<std::vector<std::unique_ptr<Tvertex>>>();
+        extra_->push_back(std::make_unique<Tvertex>(face, nx, ny, nz));
+        v = extra_->back().get();
     }
     ++count_;
     return *v;

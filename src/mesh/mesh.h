@@ -177,9 +177,9 @@ public:
 
     std::size_t size() const { return count_; }
     bool empty() const { return count_ == 0; }
-    Tvertex& operator[](std::size_t i) { return i < kInline ? inline_()[i] : *extra_[i - kInline]; }
+    Tvertex& operator[](std::size_t i) { return i < kInline ? inline_()[i] : *(*extra_)[i - kInline]; }
     const Tvertex& operator[](std::size_t i) const {
-        return i < kInline ? inline_()[i] : *extra_[i - kInline];
+        return i < kInline ? inline_()[i] : *(*extra_)[i - kInline];
     }
     /// Bounds-checked read; throws ListIndexError with the index.
     Tvertex& at(std::int32_t index);
@@ -192,7 +192,8 @@ private:
 
     alignas(Tvertex) unsigned char storage_[kInline * sizeof(Tvertex)];
     std::uint32_t count_ = 0;
-    std::vector<std::unique_ptr<Tvertex>> extra_;
+    /// Corners beyond the third, allocated one by one (rare: DXF faces have three).
+    std::unique_ptr<std::vector<std::unique_ptr<Tvertex>>> extra_;
 };
 
 /// One polygon of an entity.
