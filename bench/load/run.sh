@@ -68,6 +68,7 @@ echo "assimp:   $(command -v assimp) ($(dpkg-query -W -f='${Version}' assimp-uti
 echo "machine:  $(nproc) cores, $(awk '/MemTotal/ {printf "%.1f GiB", $2 / 1048576}' /proc/meminfo)," \
   "$(awk -F': ' '/model name/ {print $2; exit}' /proc/cpuinfo)"
 echo "runs:     $runs (warmup $warmup)"
+echo "load:     $(cut -d' ' -f1-3 /proc/loadavg) (1, 5, 15 min; other work on the machine skews the times)"
 echo
 
 # A tiny model gives each program's fixed memory (libraries, start-up).
@@ -114,22 +115,26 @@ EOF
 import json, sys
 n = int(sys.argv[1])
 res = {r["command"]: r for r in json.load(open(sys.argv[2]))["results"]}
-med = {k: r["median"] for k, r in res.items()}
-peak_p, peak_a, base_p, base_a = (int(v) * 1024 if v else None for v in sys.argv[3:7])
-a = med["assimp"]
-line = "%8d  assimp %7.3f s %7.1f MB (%4.0f B/face)" % (n, a, peak_a / 1e6, peak_a / n)
-if "polyvane" in med:
-    p = med["polyvane"]
-    line = ("%8d  polyvane %7.3f s %7.1f MB (%4.0f B/face, %4.0f over an empty model) | "
-            "assimp %7.3f s %7.1f MB (%4.0f B/face) | time ratio %.3f"
-            % (n, p, peak_p / 1e6, peak_p / n, (peak_p - base_p) / n, a, peak_a / 1e6, peak_a / n, p / a))
-print(line)
+peak = dict(zip(("polyvane", "assimp"), (int(v) * 1024 if v else None for v in sys.argv[3:5])))
+base = dict(zip(("polyvane", "assimp"), (int(v) * 1024 if v else None for v in sys.argv[5:7])))
+cpu = {k: r["user"] + r["system"] for k, r in res.items()}
+for k in ("polyvane", "assimp"):
+    if k in res:
+        print("%8d  %-8s  %7.3f s  %7.3f s  %8.1f MB  %6.0f  %6.0f"
+              % (n, k, res[k]["median"], cpu[k], peak[k] / 1e6, peak[k] / n, (peak[k] - base[k]) / n))
+if "polyvane" in res:
+    print("%8d  ratio polyvane / assimp: time %.3f, cpu %.3f, peak memory %.3f"
+          % (n, res["polyvane"]["median"] / res["assimp"]["median"], cpu["polyvane"] / cpu["assimp"],
+             peak["polyvane"] / peak["assimp"]))
 EOF
   echo
 done
 
-echo "== summary: median times, peak RSS (MB = 10^6 bytes), ratio = polyvane / assimp"
+echo "== summary"
+printf '%8s  %-8s  %9s  %9s  %11s  %6s  %6s\n' faces program median cpu "peak RSS" B/face extra
 cat "$summary"
+echo "median: hyperfine wall-clock median; cpu: mean user + system time; MB = 10^6 bytes;"
+echo "B/face: peak RSS / faces; extra: (peak RSS - peak RSS on the 6-face cube) / faces"
 if [ -n "$polyvane" ]; then
   echo "targets at 1M 3DFACEs: time ratio <= 0.5, <= 250 B/face"
 fi
