@@ -153,6 +153,8 @@ public:
     virtual ~Tpoint() = default;
 
     void SetColour(std::uint8_t r, std::uint8_t g, std::uint8_t b) { Colour = {r, g, b}; }
+    /// Moves the point. On a point of an entity, call the entity's PointsMoved() afterwards
+    /// (as after any direct write of x, y, z), so that FindPoint sees the new place.
     void SetCoords(float nx, float ny, float nz) {
         x = nx;
         y = ny;
@@ -177,7 +179,9 @@ public:
 
     std::size_t size() const { return count_; }
     bool empty() const { return count_ == 0; }
-    Tvertex& operator[](std::size_t i) { return i < kInline ? inline_()[i] : *(*extra_)[i - kInline]; }
+    Tvertex& operator[](std::size_t i) {
+        return i < kInline ? inline_()[i] : *(*extra_)[i - kInline];
+    }
     const Tvertex& operator[](std::size_t i) const {
         return i < kInline ? inline_()[i] : *(*extra_)[i - kInline];
     }

@@ -63,8 +63,10 @@ void PointIndex::Invalidate() {
 
 void PointIndex::SyncWith(const TOwnedList<Tpoint>& points) {
     if (points.size() < filed_) Invalidate();
-    for (std::size_t i = filed_; i < points.size(); ++i)
-        Added(points, points[i]);
+    for (std::size_t i = filed_; i < points.size(); ++i) {
+        const Tpoint& p = points[i];
+        File(static_cast<std::uint32_t>(i), p.x, p.y, p.z);
+    }
 }
 
 void PointIndex::Added(const TOwnedList<Tpoint>& points, const Tpoint& p) {
