@@ -248,6 +248,82 @@ std::vector<FrameCase> FrameCases() {
 INSTANTIATE_TEST_SUITE_P(Models, SameAsImmediateTest, ::testing::ValuesIn(FrameCases()),
                          FrameCaseName);
 
+/// A flat grid of squares facing the eye, each split in two triangles with normals of their
+/// own, so that every shared point is lit differently by each of its faces.
+void BuildGrid(Tentity& entity) {
+    const int n = 24;
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j) {
+            const float x = -3 + 6.0f * i / n, y = -2 + 4.0f * j / n, dx = 6.0f / n, dy = 4.0f / n;
+            const float tilt = 0.1f * ((i * 7 + j * 3) % 9) - 0.4f;
+            AddFace(entity, {{x, y, 0}, {x + dx, y, 0}, {x + dx, y + dy, 0}}, {tilt, 0, 1});
+            AddFace(entity, {{x, y, 0}, {x + dx, y + dy, 0}, {x, y + dy, 0}}, {0, -tilt, 1});
+        }
+    }
+}
+
+struct PlacementCase {
+    std::string Name;
+    TVec3 Position;
+    TVec3 Rotation;
+};
+
+void PrintTo(const PlacementCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+class PointModeTest : public DrawTest, public ::testing::WithParamInterface<PlacementCase> {};
+
+// Point mode leaves out corners that GL would reject; wherever the model lies, across the
+// near and far planes, beside the view or far away, the frame stays the same.
+TEST_P(PointModeTest, EveryPixelWhereverTheModelLies) {
+    const std::vector<std::pair<std::string, void (*)(Tentity&)>> models = {
+        {"torus", [](Tentity& e) { BuildTorus(e, 60, 24, 2, 0.8f); }},
+        {"grid", BuildGrid},
+        {"tangle", [](Tentity& e) { BuildTangle(e, 3000); }},
+        {"mixed", BuildMixed},
+    };
+    for (const auto& [name, build] : models) {
+        Tentity model;
+        build(model);
+        model.RenderMode = rmPoints;
+        model.Position = GetParam().Position;
+        model.Rotation = GetParam().Rotation;
+        scene.Entities = {&model};
+        EXPECT_TRUE(SameFrame(ReferenceFrame(), Frame())) << name;
+    }
+    scene.Entities = {&entity};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Placements, PointModeTest,
+    ::testing::Values(PlacementCase{"InView", {0, 0, -10}, {-55, 0, 20}},
+                      PlacementCase{"FacingTheEye", {0, 0, -8}, {0, 0, 0}},
+                      PlacementCase{"AcrossTheNearPlane", {0.3f, 0.2f, -1.5f}, {-30, 10, 0}},
+                      PlacementCase{"AroundTheEye", {0, 0, 0}, {80, 0, 0}},
+                      PlacementCase{"BesideTheView", {4.5f, 2.5f, -10}, {20, 30, 0}},
+                      PlacementCase{"FarAway", {0, 0, -90}, {-40, 10, 0}},
+                      PlacementCase{"AcrossTheFarPlane", {0, 0, -100}, {0, 90, 0}},
+                      PlacementCase{"Tiny", {0.5f, 0, -2000}, {0, 0, 0}}),
+    [](const auto& info) { return info.param.Name; });
+
+// The shortcut rests on the scene's state; under other state it stands aside.
+TEST_F(DrawTest, PointModeFollowsOtherDepthAndCullingState) {
+    BuildGrid(entity);
+    entity.RenderMode = rmPoints;
+    entity.Rotation = {-20, 10, 0};
+    glDepthFunc(GL_LEQUAL); // later points at the same depth now win
+    EXPECT_TRUE(SameFrame(ReferenceFrame(), Frame()));
+    glDepthFunc(GL_LESS);
+    entity.Rotation = {-20, 190, 0}; // seen from behind
+    glDisable(GL_CULL_FACE);
+    EXPECT_TRUE(SameFrame(ReferenceFrame(), Frame()));
+    glEnable(GL_CULL_FACE);
+    glPointSize(3);
+    EXPECT_TRUE(SameFrame(ReferenceFrame(), Frame()));
+    glPointSize(1);
+}
+
 // The arrays carry each colour component as the float that glColor3ub makes of it.
 TEST_F(DrawTest, ColourComponentsAreTheFloatsOfGlColor3ub) {
     for (int c = 0; c < 256; ++c) {
