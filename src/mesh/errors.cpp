@@ -16,12 +16,24 @@ std::string InOutMessage(InOutError::Kind kind, int err) {
     case InOutError::Kind::Other:
         break;
     }
-    return "I/O error " + std::to_string(err);
+    std::string message = "I/O error ";
+    message += std::to_string(err);
+    return message;
+}
+} // namespace
+
+namespace {
+std::string Quoted(std::string_view text, const char* after) {
+    std::string message = "'";
+    message += text;
+    message += "'";
+    message += after;
+    return message;
 }
 } // namespace
 
 ConvertError::ConvertError(std::string_view text)
-    : PvError("'" + std::string(text) + "' is not a valid integer value") {}
+    : PvError(Quoted(text, " is not a valid integer value")) {}
 
 FloatOverflow::FloatOverflow() : PvError("Floating point overflow") {}
 
@@ -29,6 +41,6 @@ InOutError::InOutError(Kind kind, int err)
     : PvError(InOutMessage(kind, err)), What(kind), Errno(err) {}
 
 ListIndexError::ListIndexError(long long index)
-    : PvError("List index out of bounds (" + std::to_string(index) + ")") {}
+    : PvError(std::string("List index out of bounds (") + std::to_string(index) += ")") {}
 
 } // namespace pv
