@@ -1,0 +1,70 @@
+#include "about_box.h"
+
+#include "error_box.h"
+#include "jpeg_decode.h"
+#include "ui_about_box.h"
+
+#include <QFile>
+#include <QKeyEvent>
+#include <QPixmap>
+
+#include <cstdio>
+
+namespace pv {
+
+QImage AboutPicture() {
+    QFile file(QStringLiteral(":/forms/about.jpg"));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QByteArray data = file.readAll();
+    try {
+        const TRgbImage decoded =
+            DecodeJpeg(reinterpret_cast<const unsigned char*>(data.constData()),
+                       static_cast<std::size_t>(data.size()));
+        const QImage view(decoded.Pixels.data(), decoded.Width, decoded.Height, decoded.Width * 3,
+                          QImage::Format_RGB888);
+        return view.copy();
+    } catch (const JpegError& e) {
+        std::fprintf(stderr, "polyvane: the About picture cannot be decoded: %s\n", e.what());
+        return {};
+    }
+}
+
+TAbout::TAbout(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint),
+      ui(std::make_unique<Ui::TAbout>()) {
+    ui->setupUi(this);
+    move(230, 172);
+    setFixedSize(size());
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
+    ui->Image1->setPixmap(QPixmap::fromImage(AboutPicture()));
+
+    GoToWeb1.Url = ui->Label5->text();
+    GoToWeb1.BrowserState = gwMaximized;
+
+    connect(ui->Label5, &TLinkLabel::clicked, this, [this] { Guarded([this] { Label5Click(); }); });
+    connect(ui->Button1, &QPushButton::clicked, this,
+            [this] { Guarded([this] { Button1Click(); }); });
+}
+
+TAbout::~TAbout() = default;
+
+void TAbout::Label5Click() {
+    GoToWeb1.Execute();
+}
+
+void TAbout::Button1Click() {
+    hide();
+}
+
+void TAbout::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+} // namespace pv

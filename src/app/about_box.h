@@ -1,0 +1,45 @@
+// The About box: name and version, the picture, the copyright line, the credits and the link
+// to the project's web site.
+#pragma once
+
+#include "go_to_web.h"
+
+#include <QDialog>
+#include <QImage>
+
+#include <memory>
+
+namespace Ui {
+class TAbout;
+}
+
+namespace pv {
+
+/// The picture of the About box, decoded with libjpeg from the program's resources
+/// (88 x 72 pixels); a null image when it cannot be decoded.
+QImage AboutPicture();
+
+class TAbout : public QDialog {
+    Q_OBJECT
+public:
+    /// Created hidden.
+    explicit TAbout(QWidget* parent = nullptr);
+    ~TAbout() override;
+
+    /// The link: opens GoToWeb1's address; whether a browser started is not looked at.
+    void Label5Click();
+    /// OK: hides the box.
+    void Button1Click();
+
+    /// Opens the project's web site (Url: the link's text) in a maximised browser window.
+    TGoToWeb GoToWeb1;
+
+protected:
+    /// Esc is bound to nothing; Enter acts as OK.
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    std::unique_ptr<Ui::TAbout> ui;
+};
+
+} // namespace pv

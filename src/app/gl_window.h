@@ -1,0 +1,71 @@
+// The view's drawing surface on the desktop: a native window with an OpenGL context of its
+// own, embedded in the main window's view panel. It hands its mouse, expose and resize events
+// to the owner's callbacks, with positions in device pixels.
+#pragma once
+
+#include "scene/gl_surface.h"
+#include "scene/mouse3d.h"
+
+#include <QPoint>
+#include <QPointF>
+#include <QWindow>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class QOpenGLContext;
+
+namespace pv {
+
+/// The mouse buttons and modifier keys of a Qt event as a shift state.
+TShiftState ShiftState(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
+
+/// The device pixel that holds a position given in logical pixels.
+QPoint DevicePixel(QPointF logical, qreal devicePixelRatio);
+
+class TGlWindow : public QWindow, public GlSurface {
+public:
+    /// Asks for double-buffered RGBA 8-8-8 without alpha and a depth buffer of 32 bits; the
+    /// platform gives the closest format it has.
+    explicit TGlWindow(QWindow* parent = nullptr);
+    ~TGlWindow() override;
+
+    void CreateContext() override;
+    void MakeCurrent() override;
+    void DoneCurrent() override;
+    void DestroyContext() override;
+    /// Presents the back buffer; a window that is not exposed shows nothing and is skipped.
+    void SwapBuffers() override;
+    int PixelWidth() const override;
+    int PixelHeight() const override;
+
+    /// The context of CreateContext, or null.
+    QOpenGLContext* Context() const { return context_.get(); }
+    /// Buffer swaps so far: the frames that reached the screen.
+    std::uint64_t FramesPresented() const { return framesPresented_; }
+
+    /// Mouse events: shift state and position in device pixels.
+    std::function<void(TShiftState, int x, int y)> OnMouseDown;
+    std::function<void(TShiftState, int x, int y)> OnMouseMove;
+    std::function<void(TShiftState, int x, int y)> OnMouseUp;
+    /// The window became visible or was uncovered.
+    std::function<void()> OnExposed;
+    /// The window took a new size (PixelWidth x PixelHeight).
+    std::function<void()> OnResized;
+
+protected:
+    void exposeEvent(QExposeEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void Forward(const std::function<void(TShiftState, int, int)>& handler, QMouseEvent* event);
+
+    std::unique_ptr<QOpenGLContext> context_;
+    std::uint64_t framesPresented_ = 0;
+};
+
+} // namespace pv

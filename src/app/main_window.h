@@ -1,0 +1,138 @@
+// The main window: menu, cool bar with the render-mode, block and colour controls, the view
+// panel and the status bar. Its handlers translate Qt events into calls of TViewerModel and
+// keep the controls in line with it.
+#pragma once
+
+#include "viewer_model.h"
+
+#include <QIcon>
+#include <QList>
+#include <QMainWindow>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QToolButton;
+
+namespace Ui {
+class TForm1;
+}
+
+namespace pv {
+
+class TAbout;
+class TColour;
+class TGlWindow;
+
+/// What the main window takes from its surroundings, so tests can fix it.
+struct TViewerEnvironment {
+    /// The command-line arguments after the program.
+    std::vector<std::string> Arguments;
+    /// The local time of day as a fraction of a day.
+    std::function<double()> TimeOfDay;
+    /// Whether a name is that of an existing regular file.
+    std::function<bool(const std::string&)> IsFile;
+    /// The locale's decimal separator.
+    QString DecimalSeparator;
+
+    /// The real clock, file system and locale.
+    static TViewerEnvironment System(std::vector<std::string> arguments);
+};
+
+/// The file-open dialog: its file name (as the file system spells it) and its one filter.
+struct TOpenDialog {
+    std::string FileName;
+    QString Filter = QStringLiteral("DXF Objects (*.dxf)");
+    /// Runs the dialog modally; true when the user chose a file (then in FileName).
+    bool Execute(QWidget* parent);
+};
+
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    /// Builds the window from its layout and runs FormCreate, which may open the model named
+    /// on the command line before the window is shown.
+    explicit TForm1(TViewerEnvironment environment, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    /// The dialogs that the "Colour" and "About" commands show; they are created after the
+    /// main window. Not owned.
+    void SetDialogs(TColour* colour, TAbout* about);
+
+    // Handlers; each runs inside the error guard when an event calls it.
+    void FormCreate();
+    void FormClose();
+    void Open1Click();
+    /// Opens the model named by OpenDialog1.FileName.
+    void DoFileOpen();
+    void Panel1MouseDown(TShiftState shift, int x, int y);
+    void Panel1MouseMove(TShiftState shift, int x, int y);
+    void Panel1MouseUp(TShiftState shift, int x, int y);
+    void Colour1Click();
+    void About1Click();
+    /// `sender` is Solid1, Wireframe1 or Points1.
+    void Solid1Click(QAction* sender);
+    void ToolButton2Click();
+    void ToolButton3Click();
+    void ToolButton4Click();
+    void SpeedButton1Click();
+    void SpeedButton2Click();
+    void SpeedButton3Click();
+    void SpeedButton4Click();
+    /// Applies the six colour edits (run on every change of their texts; the sender is not
+    /// read). Throws ConvertError for a text that is not an integer.
+    void ChangeColour(QObject* sender);
+
+    /// The colour edits Edit1 to Edit6 (`number` 1..6), which the colour dialog assigns.
+    QLineEdit* ColourEdit(int number) const;
+    /// The text of a status-bar panel (0..2).
+    QString StatusText(int panel) const;
+
+    TViewerModel& Model() { return model_; }
+    TGlWindow& View() { return *view_; }
+
+    TOpenDialog OpenDialog1;
+    /// The image list: open folder, solid cube, wire cube (16 x 16, with transparency).
+    QList<QIcon> ImageList1;
+
+signals:
+    /// The window was closed and its model released.
+    void Closed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void ConnectHandlers();
+    void PlaceWindow();
+    void LayOutNow();
+    void AfterOpening(bool complete);
+    void BringControlsInLine();
+    void ShowRenderMode(QAction* item);
+    void SetBlocked(QToolButton* button, int slot);
+    void ViewChanged();
+    double Now() const;
+
+    std::unique_ptr<Ui::TForm1> ui;
+    TViewerEnvironment environment_;
+    TViewerModel model_;
+    TGlWindow* view_ = nullptr; ///< owned by its container in Panel1
+    QWidget* viewContainer_ = nullptr;
+    QLabel* statusPanels_[3] = {nullptr, nullptr, nullptr};
+    TColour* colour_ = nullptr;
+    TAbout* about_ = nullptr;
+};
+
+/// Whether a dropped file should be opened: a local file whose name ends in ".dxf" in any
+/// case.
+bool IsDxfFileName(const QString& fileName);
+
+} // namespace pv

@@ -1,0 +1,81 @@
+// What the main window does with the open model, apart from its widgets: opening a file into
+// a new scene, entity, light and manipulator; mouse drags with their frame count and rate;
+// render mode, block slots and the colour texts. The window translates its events into these
+// calls, so the viewer's logic is tested without widgets.
+#pragma once
+
+#include "mesh/mesh.h"
+#include "scene/gl_surface.h"
+#include "scene/light.h"
+#include "scene/mouse3d.h"
+#include "scene/scene.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace pv {
+
+/// The six colour texts in the order of the edits: background red, green, blue, then object
+/// red, green, blue.
+using TColourTexts = std::array<std::string_view, 6>;
+
+class TViewerModel {
+public:
+    TViewerModel() = default;
+    TViewerModel(const TViewerModel&) = delete;
+    TViewerModel& operator=(const TViewerModel&) = delete;
+    ~TViewerModel();
+
+    /// Releases the open model's objects: the light, then the scene (which detaches from its
+    /// surface), then the entity and the manipulator. With no model open, nothing happens.
+    void Release();
+
+    /// Builds the model of `fileName` and attaches its scene to `view`, whose size in device
+    /// pixels is `width` x `height` (a height of 0 counts as 1). Call Release first.
+    /// Errors of loading and normals (InOutError, ConvertError, FloatOverflow) end the opening
+    /// where they arise: Scene and Entity exist then, Scene unattached and with no light,
+    /// Entity with the faces read before the error, and no Manipulator.
+    void Open(const std::string& fileName, GlSurface& view, std::int32_t width,
+              std::int32_t height);
+
+    /// A model opened completely: its scene is attached and drives a manipulator.
+    bool HasManipulator() const { return Manipulator != nullptr; }
+
+    /// A button went down over the view at `timeOfDay`: the drag starts, FrameCount := 0.
+    void MouseDown(double timeOfDay);
+    /// A mouse move over the view at (x, y) device pixels with `shift` held: Track, a frame and
+    /// one more in FrameCount. Without a manipulator nothing happens.
+    void MouseMove(TShiftState shift, std::int32_t x, std::int32_t y);
+    /// A button came up at `timeOfDay`: the readout for the drag (empty for a 0 ms drag).
+    std::string MouseUp(double timeOfDay, std::string_view decimalSeparator);
+
+    /// The view changed size or was uncovered: projection and viewport follow `width` x
+    /// `height` and a frame is drawn. Not counted in FrameCount; nothing without a live scene.
+    void ViewChanged(std::int32_t width, std::int32_t height);
+    /// Draws a frame of the current model (not counted); nothing without a live scene.
+    void Repaint();
+
+    /// Sets the entity's render mode and draws a frame.
+    void SetRenderMode(TRenderMode mode);
+    /// Holds one movement of the manipulator still; without a manipulator nothing happens.
+    void SetBlocked(std::int32_t slot, bool blocked);
+
+    /// Applies the colour texts: background red, green and blue, each stored as soon as it is
+    /// converted (value / 255); then the object texts converted blue, green, red; the loaded
+    /// model recoloured with their low 8 bits; a frame. Throws ConvertError at the first text
+    /// that is not an integer, keeping the components stored before it.
+    void ChangeColour(const TColourTexts& texts);
+
+    std::unique_ptr<TsceneGL> Scene;
+    std::unique_ptr<Tentity> Entity;
+    std::unique_ptr<Tlight> Light; ///< the light in Scene->Lights
+    std::unique_ptr<T3dMouse> Manipulator;
+    std::int32_t FrameCount = 0; ///< frames drawn by mouse moves since the last press or opening
+    double DragStart = 0;        ///< time of day of the last press, in days
+    double DragEnd = 0;          ///< time of day of the last release, in days
+};
+
+} // namespace pv
