@@ -22,8 +22,10 @@ ErrorSink& Sink() {
     return sink;
 }
 
-void ShowBox(const std::string& text) {
-    const std::string shown = ElideMiddle(text, kShownHead, kShownTail);
+// Only the shown part of the message is copied: a report must not double a huge message.
+void ShowBox(std::string_view message) {
+    std::string shown = ElideMiddle(message, kShownHead, kShownTail);
+    if (NeedsFullStop(message)) shown += '.';
     QMessageBox box(QMessageBox::Critical, QString::fromUtf8(kApplicationTitle),
                     QString::fromUtf8(shown.data(), static_cast<qsizetype>(shown.size())),
                     QMessageBox::Ok, QApplication::activeWindow());
@@ -39,11 +41,10 @@ ErrorSink SetErrorSink(ErrorSink sink) {
 
 void ReportError(std::string_view message) noexcept {
     try {
-        const std::string text = ErrorBoxText(message);
         if (Sink())
-            Sink()(text);
+            Sink()(ErrorBoxText(message));
         else
-            ShowBox(text);
+            ShowBox(message);
     } catch (...) {
         // Nothing is left to report with; the event loop goes on.
         std::fputs("polyvane: an error could not be reported\n", stderr);

@@ -10,9 +10,13 @@ bool IsContinuationByte(char c) {
 
 } // namespace
 
+bool NeedsFullStop(std::string_view message) {
+    return !message.empty() && static_cast<unsigned char>(message.back()) > '.';
+}
+
 std::string ErrorBoxText(std::string_view message) {
     std::string text(message);
-    if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') text += '.';
+    if (NeedsFullStop(message)) text += '.';
     return text;
 }
 

@@ -8,9 +8,11 @@
 
 namespace pv {
 
-/// The box text for an error message: a full stop is appended when the code of the last
-/// character lies above that of the full stop (letters, digits and every non-ASCII character
-/// among them). An empty message stays empty.
+/// Whether the box appends a full stop to `message`: when the code of its last character lies
+/// above that of the full stop (letters, digits and every non-ASCII character among them).
+bool NeedsFullStop(std::string_view message);
+
+/// The box text for an error message: the message, with a full stop when NeedsFullStop.
 std::string ErrorBoxText(std::string_view message);
 
 /// `text` itself when it has at most `head` + `tail` bytes; otherwise its first `head` and

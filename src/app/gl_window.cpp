@@ -64,6 +64,10 @@ void TGlWindow::MakeCurrent() {
     if (context_) context_->makeCurrent(this);
 }
 
+void TGlWindow::EnsureCurrent() {
+    if (context_ && QOpenGLContext::currentContext() != context_.get()) context_->makeCurrent(this);
+}
+
 void TGlWindow::DoneCurrent() {
     if (context_) context_->doneCurrent();
 }

@@ -37,8 +37,14 @@ public:
     void DestroyContext() override;
     /// Presents the back buffer; a window that is not exposed shows nothing and is skipped.
     void SwapBuffers() override;
+    /// Makes the context current again if other code left another one current.
+    void BeginPaint() override { EnsureCurrent(); }
     int PixelWidth() const override;
     int PixelHeight() const override;
+
+    /// Makes the context of CreateContext current unless it already is (GL calls outside a
+    /// frame, such as a new view area, need it).
+    void EnsureCurrent();
 
     /// The context of CreateContext, or null.
     QOpenGLContext* Context() const { return context_.get(); }

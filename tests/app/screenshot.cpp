@@ -2,6 +2,7 @@
 //   app_screenshot <model.dxf> <output.png>
 #include "app/about_box.h"
 #include "app/colour_dialog.h"
+#include "app/frame_rate.h"
 #include "app/gl_window.h"
 #include "app/main_window.h"
 #include "app/viewer.h"
@@ -19,7 +20,14 @@ int main(int argc, char** argv) {
         return 2;
     }
     pv::PrepareViewer();
-    pv::TForm1 form(pv::TViewerEnvironment::System({argv[1]}));
+    // A clock that moves 250 ms per reading keeps the readout, and so the picture, the same on
+    // every run.
+    pv::TViewerEnvironment environment = pv::TViewerEnvironment::System({argv[1]});
+    environment.TimeOfDay = [ms = 0]() mutable {
+        ms += 250;
+        return pv::TimeOfDay(12, 0, 0, 0) + ms / 86400000.0;
+    };
+    pv::TForm1 form(std::move(environment));
     pv::TColour colour(form);
     pv::TAbout about;
     form.SetDialogs(&colour, &about);
