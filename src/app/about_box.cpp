@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QPixmap>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace pv {
@@ -29,6 +30,23 @@ QImage AboutPicture() {
     }
 }
 
+QString AlignedWithBlanks(const QString& text, const QFontMetrics& metrics) {
+    QStringList lines = text.split('\n');
+    int column = 0;
+    for (const QString& line : lines)
+        if (line.contains('\t'))
+            column = std::max(column, metrics.horizontalAdvance(line.section('\t', 0, 0)));
+    column += 2 * metrics.horizontalAdvance(' ');
+    for (QString& line : lines) {
+        if (!line.contains('\t')) continue;
+        QString name = line.section('\t', 0, 0);
+        while (metrics.horizontalAdvance(name) < column)
+            name += ' ';
+        line = name + line.section('\t', 1);
+    }
+    return lines.join('\n');
+}
+
 TAbout::TAbout(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint),
@@ -40,6 +58,7 @@ TAbout::TAbout(QWidget* parent)
     white.setColor(QPalette::Window, Qt::white);
     setPalette(white);
     ui->Image1->setPixmap(QPixmap::fromImage(AboutPicture()));
+    ui->Label7->setText(AlignedWithBlanks(ui->Label7->text(), ui->Label7->fontMetrics()));
 
     GoToWeb1.Url = ui->Label5->text();
     GoToWeb1.BrowserState = gwMaximized;

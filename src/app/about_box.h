@@ -5,6 +5,7 @@
 #include "go_to_web.h"
 
 #include <QDialog>
+#include <QFontMetrics>
 #include <QImage>
 
 #include <memory>
@@ -18,6 +19,10 @@ namespace pv {
 /// The picture of the About box, decoded with libjpeg from the program's resources
 /// (88 x 72 pixels); a null image when it cannot be decoded.
 QImage AboutPicture();
+
+/// `text` with each tab replaced by blanks, enough to bring what follows the tabs into one
+/// column after the widest text before a tab, plus two blanks, as `metrics` measures it.
+QString AlignedWithBlanks(const QString& text, const QFontMetrics& metrics);
 
 class TAbout : public QDialog {
     Q_OBJECT

@@ -70,7 +70,23 @@ TEST_F(AboutBoxTest, TextsAndPlaces) {
     EXPECT_TRUE(Child<QLabel>("Label2")->text().startsWith(QChar(0xA9)));
     EXPECT_EQ(Child<QLabel>("Label5")->text(), About->GoToWeb1.Url);
     EXPECT_EQ(Child<QLabel>("Label5")->cursor().shape(), Qt::PointingHandCursor);
-    EXPECT_EQ(Child<QLabel>("Label7")->text().count('\n'), 3);
+    // Four lines of credits, the names in one column after blanks.
+    auto* credits = Child<QLabel>("Label7");
+    const QStringList lines = credits->text().split('\n');
+    ASSERT_EQ(lines.size(), 4);
+    const QFontMetrics metrics = credits->fontMetrics();
+    std::vector<int> columns;
+    for (const QString& line : lines.mid(1)) {
+        const qsizetype gap = line.indexOf("  ");
+        ASSERT_GT(gap, 0) << line.toStdString();
+        qsizetype name = gap;
+        while (line[name] == ' ')
+            ++name;
+        columns.push_back(metrics.horizontalAdvance(line.left(name)));
+    }
+    for (int column : columns)
+        EXPECT_NEAR(column, columns.front(), metrics.horizontalAdvance(' '));
+    EXPECT_FALSE(credits->text().contains('\t'));
     EXPECT_EQ(Child<QWidget>("Bevel1")->geometry(), QRect(56, 192, 289, 9));
     EXPECT_EQ(Child<QPushButton>("Button1")->geometry(), QRect(256, 216, 75, 25));
     EXPECT_EQ(About->GoToWeb1.BrowserState, gwMaximized);

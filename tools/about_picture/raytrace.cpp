@@ -124,8 +124,8 @@ Vec Shade(const Hit& hit, Vec dir) {
     Vec c = hit.colour * (0.3 + 0.7 * diffuse);
     if (hit.shininess > 0) {
         const Vec halfway = Unit(light - dir);
-        const double spec = std::pow(std::max(0.0, Dot(hit.normal, halfway)), hit.shininess);
-        c = c + Vec{1, 1, 1} * (0.45 * spec);
+        const double highlight = std::pow(std::max(0.0, Dot(hit.normal, halfway)), hit.shininess);
+        c = c + Vec{1, 1, 1} * (0.45 * highlight);
     }
     return {std::min(c.x, 1.0), std::min(c.y, 1.0), std::min(c.z, 1.0)};
 }
