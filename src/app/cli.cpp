@@ -110,7 +110,7 @@ int Snapshot(const std::vector<std::string>& args, std::ostream& err) {
     try {
         WriteSnapshot(options);
     } catch (const std::exception& e) {
-        err << e.what() << "\n";
+        err << MessageOf(e) << "\n";
         return 1;
     }
     return 0;

@@ -2,6 +2,8 @@
 // in the error box and goes no further, so the code that caused the event goes on.
 #pragma once
 
+#include "mesh/errors.h"
+
 #include <exception>
 #include <functional>
 #include <new>
@@ -32,7 +34,7 @@ template <class F> void Guarded(F&& handler) noexcept {
     } catch (const std::bad_alloc&) {
         ReportError("Out of memory");
     } catch (const std::exception& e) {
-        ReportError(e.what());
+        ReportError(MessageOf(e));
     } catch (...) {
         ReportError("Unknown error");
     }

@@ -130,7 +130,7 @@ ModelInfo LoadModelInfo(const std::string& file) {
         info.NormalsSeconds = Timed([&] { entity.ComputeNormals(); });
         info.CentreSeconds = Timed([&] { entity.CentreOnOrigin(); });
     } catch (const PvError& e) {
-        info.Error = e.what();
+        info.Error = e.Message();
     }
     info.Faces = entity.Faces.size();
     info.Points = entity.Points.size();

@@ -164,15 +164,14 @@ void ReadDxf(Tentity& entity, ByteSource& source) {
 
     float corners[12] = {};
     bool inFace = false;
-    std::string codeText;
     do {
-        codeText.clear();
-        in.ReadLine([&](std::string_view piece) { codeText.append(piece); });
-        std::int32_t code;
-        if (!TryTextToInt(codeText, code)) {
+        IntScanner codeLine;
+        in.ReadLine([&](std::string_view piece) { codeLine.Feed(piece); });
+        if (!codeLine.Valid()) {
             in.SkipLine(); // the value line belongs to the pair read before the error
-            throw ConvertError(codeText);
+            throw ConvertError(codeLine.Quoted());
         }
+        const std::int32_t code = codeLine.Value();
         if (code == 0) {
             if (inFace) BuildFaces(entity, corners);
             char name[7];

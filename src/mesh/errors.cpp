@@ -32,6 +32,11 @@ std::string Quoted(std::string_view text, const char* after) {
 }
 } // namespace
 
+std::string MessageOf(const std::exception& e) {
+    if (const auto* pv = dynamic_cast<const PvError*>(&e)) return pv->Message();
+    return e.what();
+}
+
 ConvertError::ConvertError(std::string_view text)
     : PvError(Quoted(text, " is not a valid integer value")) {}
 

@@ -10,8 +10,16 @@ namespace pv {
 /// Base of every error that the viewer reports to the user.
 class PvError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit PvError(const std::string& message) : std::runtime_error(message), message_(message) {}
+    /// The whole message; what() stops at a NUL character that a quoted text may hold.
+    const std::string& Message() const { return message_; }
+
+private:
+    std::string message_;
 };
+
+/// The message to show for any exception: the whole text of a PvError, else what().
+std::string MessageOf(const std::exception& e);
 
 /// A text that is not a valid integer: "'<text>' is not a valid integer value".
 class ConvertError : public PvError {

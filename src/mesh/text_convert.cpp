@@ -39,49 +39,98 @@ locale_t ClassicLocale() {
 
 } // namespace
 
-bool TryTextToInt(std::string_view text, std::int32_t& result) {
-    std::size_t i = 0;
-    const std::size_t n = text.size();
-    while (i < n && text[i] == ' ')
-        ++i;
-    if (i == n) return false;
-
-    bool hex = false;
-    bool negative = false;
-    if (text[i] == '+' || text[i] == '-') {
-        negative = text[i] == '-';
-        ++i;
-    } else if (text[i] == '$' || text[i] == 'x' || text[i] == 'X') {
-        hex = true;
-        ++i;
-    } else if (text[i] == '0' && i + 1 < n && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
-        hex = true;
-        i += 2;
+void IntScanner::Feed(std::string_view piece) {
+    const std::size_t room = kHalf - head_.size();
+    head_.append(piece.substr(0, room));
+    if (piece.size() > room) {
+        const std::string_view rest = piece.substr(room);
+        tail_.append(rest);
+        after_ += rest.size();
+        if (tail_.size() > 2 * kHalf) tail_.erase(0, tail_.size() - kHalf);
     }
-    if (i == n) return false;
-
-    std::uint64_t value = 0;
-    if (hex) {
-        for (; i < n; ++i) {
-            const int d = HexDigit(text[i]);
-            if (d < 0) return false;
-            value = value * 16 + static_cast<unsigned>(d);
-            if (value > 0xFFFFFFFFull) return false;
+    for (const char c : piece) {
+        switch (state_) {
+        case State::Bad:
+            return;
+        case State::Lead:
+            if (c == ' ') continue;
+            if (c == '+' || c == '-') {
+                negative_ = c == '-';
+                state_ = State::Sign;
+            } else if (c == '$' || c == 'x' || c == 'X') {
+                state_ = State::HexStart;
+            } else if (c == '0') {
+                state_ = State::Zero;
+            } else if (IsDigit(c)) {
+                magnitude_ = static_cast<unsigned>(c - '0');
+                state_ = State::Dec;
+            } else {
+                state_ = State::Bad;
+            }
+            continue;
+        case State::Zero:
+            if (c == 'x' || c == 'X') {
+                state_ = State::HexStart;
+                continue;
+            }
+            [[fallthrough]];
+        case State::Sign:
+        case State::Dec:
+            if (!IsDigit(c)) {
+                state_ = State::Bad;
+                continue;
+            }
+            magnitude_ = magnitude_ * 10 + static_cast<unsigned>(c - '0');
+            state_ = magnitude_ > 2147483648ull ? State::Bad : State::Dec;
+            continue;
+        case State::HexStart:
+        case State::Hex: {
+            const int d = HexDigit(c);
+            if (d < 0) {
+                state_ = State::Bad;
+                continue;
+            }
+            magnitude_ = magnitude_ * 16 + static_cast<unsigned>(d);
+            state_ = magnitude_ > 0xFFFFFFFFull ? State::Bad : State::Hex;
+            continue;
         }
-        result = static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+        }
+    }
+}
+
+bool IntScanner::Valid() const {
+    switch (state_) {
+    case State::Zero:
         return true;
-    }
-    for (; i < n; ++i) {
-        if (!IsDigit(text[i])) return false;
-        value = value * 10 + static_cast<unsigned>(text[i] - '0');
-        if (value > 2147483648ull) return false;
-    }
-    if (negative) {
-        result = static_cast<std::int32_t>(-static_cast<std::int64_t>(value));
+    case State::Hex:
         return true;
+    case State::Dec:
+        return negative_ || magnitude_ <= 2147483647ull;
+    default:
+        return false;
     }
-    if (value > 2147483647ull) return false;
-    result = static_cast<std::int32_t>(value);
+}
+
+std::int32_t IntScanner::Value() const {
+    if (state_ == State::Hex)
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(magnitude_));
+    const auto m = static_cast<std::int64_t>(magnitude_);
+    return static_cast<std::int32_t>(negative_ ? -m : m);
+}
+
+std::string IntScanner::Quoted() const {
+    if (after_ <= tail_.size()) return head_ + tail_;
+    std::string text = head_;
+    text += "...";
+    text.append(tail_, tail_.size() - kHalf, kHalf);
+    return text;
+}
+
+bool TryTextToInt(std::string_view text, std::int32_t& result) {
+    IntScanner s;
+    s.Feed(text);
+    if (!s.Valid()) return false;
+    result = s.Value();
     return true;
 }
 
@@ -97,7 +146,9 @@ void RealScanner::Break() {
         negative_ = false;
         break;
     case State::ExpMark:
-    case State::ExpSign: // an exponent mark without digits is left out
+    case State::ExpSign: // an exponent mark without digits is left out, and with it a sign
+                         // that nothing else followed
+        if (!body_) negative_ = false;
         expNegative_ = false;
         exponent_ = 0;
         break;
@@ -160,6 +211,7 @@ void RealScanner::Feed(std::string_view piece) {
             Break();
             return;
         case State::Int:
+            if (IsDigit(c) || c == '.') body_ = true;
             while (p != end && IsDigit(*p))
                 Digit(*p++, false);
             if (p == end) return;

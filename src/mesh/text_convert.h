@@ -16,6 +16,31 @@ std::int32_t TextToInt(std::string_view text);
 /// The same conversion without the error: false when the text is not a valid integer.
 bool TryTextToInt(std::string_view text, std::int32_t& value);
 
+/// The integer text conversion fed piece by piece, so that a line of any length costs
+/// bounded memory. Keeps the text for the error message: whole up to 1 MiB, beyond that its
+/// first and last 512 KiB with "..." between them.
+class IntScanner {
+public:
+    void Feed(std::string_view piece);
+    /// True when the text fed so far is a valid integer.
+    bool Valid() const;
+    /// The value of a valid text.
+    std::int32_t Value() const;
+    /// The text as an error message quotes it.
+    std::string Quoted() const;
+
+private:
+    enum class State { Lead, Sign, Zero, HexStart, Dec, Hex, Bad };
+    static constexpr std::size_t kHalf = std::size_t(512) << 10;
+
+    State state_ = State::Lead;
+    bool negative_ = false;
+    std::uint64_t magnitude_ = 0;
+    std::string head_;        ///< the first kHalf characters
+    std::string tail_;        ///< the characters after head_, trimmed to the last kHalf or more
+    std::uint64_t after_ = 0; ///< how many characters came after head_
+};
+
 /// Reads a coordinate text piece by piece (a line may be longer than memory should hold):
 /// leading spaces, an optional sign, digits, an optional "." and digits, an optional
 /// exponent. Text that breaks this syntax ends the number: the value is that of the longest
@@ -36,6 +61,7 @@ private:
     static constexpr std::size_t kMaxDigits = 12000;
     State state_ = State::Lead;
     bool negative_ = false;
+    bool body_ = false;          ///< a digit or the point came before any exponent mark
     bool sticky_ = false;        ///< a non-zero digit beyond kMaxDigits was dropped
     std::uint64_t mantissa_ = 0; ///< the significant digits while there are at most 19
     int count_ = 0;              ///< significant digits seen, up to 20
