@@ -109,9 +109,11 @@ public:
     Tvertex(const Tvertex&) = delete;
     Tvertex& operator=(const Tvertex&) = delete;
 
-    TVec3 Normal;
-    Tpoint* Point = nullptr; ///< not owned; null until AddVertex links it
-    tface* Face;             ///< the face whose Vertices hold this vertex; not owned
+    TVec3 Normal; ///< may be written directly; the next frame shows it
+    /// Not owned; null until AddVertex links it. Linking it to another point directly calls
+    /// for the owner's Touch(): drawing keeps which point each corner uses.
+    Tpoint* Point = nullptr;
+    tface* Face; ///< the face whose Vertices hold this vertex; not owned
 
     /// Next vertex in the `Users` list of `Point` (intrusive, in linking order).
     Tvertex* NextUser = nullptr;
@@ -154,7 +156,8 @@ public:
 
     void SetColour(std::uint8_t r, std::uint8_t g, std::uint8_t b) { Colour = {r, g, b}; }
     /// Moves the point. On a point of an entity, call the entity's PointsMoved() afterwards
-    /// (as after any direct write of x, y, z), so that FindPoint sees the new place.
+    /// (as after any direct write of x, y, z), so that FindPoint sees the new place; drawing
+    /// reads positions and colours afresh in every frame and needs no call.
     void SetCoords(float nx, float ny, float nz) {
         x = nx;
         y = ny;
@@ -271,7 +274,10 @@ public:
     void PointsMoved();
 
     /// Grows whenever faces, vertices, points, normals, coordinates or colours change through
-    /// this class; drawing caches compare it to know when to rebuild.
+    /// this class. Drawing keeps which faces have three corners and which point each corner
+    /// uses while it, the face count and the point count stay the same (positions, colours
+    /// and normals it reads in every frame); call Touch() after changing that structure
+    /// directly, not through this class.
     std::uint64_t Revision() const { return revision_; }
     void Touch() { ++revision_; }
 
@@ -281,7 +287,8 @@ public:
     TVec3 Position;
     TVec3 Rotation; ///< degrees about X, Y, Z
     TRenderMode RenderMode = rmSolid;
-    mutable std::shared_ptr<void> DrawCache; ///< kept between frames by Draw (entity_draw.cpp)
+    /// Kept between frames by Draw (entity_draw.cpp): the structure of its vertex arrays.
+    mutable std::shared_ptr<void> DrawCache;
 
 private:
     friend class tface;

@@ -234,6 +234,8 @@ TEST_P(SameAsImmediateTest, EveryPixelOfTheFrame) {
 std::vector<FrameCase> FrameCases() {
     const std::vector<ModelCase> models = {
         {"Torus", [](Tentity& e) { BuildTorus(e, 48, 20, 2, 0.8f); }},
+        // 60 000 faces, most smaller than a pixel.
+        {"FineTorus", [](Tentity& e) { BuildTorus(e, 300, 100, 2, 0.8f); }},
         {"Tangle", [](Tentity& e) { BuildTangle(e, 4000); }},
         {"Mixed", BuildMixed},
     };
@@ -247,20 +249,6 @@ std::vector<FrameCase> FrameCases() {
 
 INSTANTIATE_TEST_SUITE_P(Models, SameAsImmediateTest, ::testing::ValuesIn(FrameCases()),
                          FrameCaseName);
-
-/// A flat grid of squares facing the eye, each split in two triangles with normals of their
-/// own, so that every shared point is lit differently by each of its faces.
-void BuildGrid(Tentity& entity) {
-    const int n = 24;
-    for (int i = 0; i < n; ++i) {
-        for (int j = 0; j < n; ++j) {
-            const float x = -3 + 6.0f * i / n, y = -2 + 4.0f * j / n, dx = 6.0f / n, dy = 4.0f / n;
-            const float tilt = 0.1f * ((i * 7 + j * 3) % 9) - 0.4f;
-            AddFace(entity, {{x, y, 0}, {x + dx, y, 0}, {x + dx, y + dy, 0}}, {tilt, 0, 1});
-            AddFace(entity, {{x, y, 0}, {x + dx, y + dy, 0}, {x, y + dy, 0}}, {0, -tilt, 1});
-        }
-    }
-}
 
 struct PlacementCase {
     std::string Name;
@@ -279,7 +267,7 @@ class PointModeTest : public DrawTest, public ::testing::WithParamInterface<Plac
 TEST_P(PointModeTest, EveryPixelWhereverTheModelLies) {
     const std::vector<std::pair<std::string, void (*)(Tentity&)>> models = {
         {"torus", [](Tentity& e) { BuildTorus(e, 60, 24, 2, 0.8f); }},
-        {"grid", BuildGrid},
+        {"grid", [](Tentity& e) { BuildGrid(e); }},
         {"tangle", [](Tentity& e) { BuildTangle(e, 3000); }},
         {"mixed", BuildMixed},
     };
@@ -342,6 +330,8 @@ struct LeftState {
     std::array<float, 4> Colour{};
     std::array<float, 3> Normal{};
     bool Texture2d = false, VertexArray = false, NormalArray = false, ColourArray = false;
+    // GL keeps no pointer into memory that the entity may free.
+    std::array<const void*, 3> ArrayPointers{};
     std::array<GLint, 2> PolygonMode{};
     GLint MatrixMode = 0;
     std::array<float, 16> ModelView{};
@@ -360,6 +350,13 @@ LeftState StateAfter(void (*draw)(const Tentity&), const Tentity& e) {
     s.VertexArray = glIsEnabled(GL_VERTEX_ARRAY);
     s.NormalArray = glIsEnabled(GL_NORMAL_ARRAY);
     s.ColourArray = glIsEnabled(GL_COLOR_ARRAY);
+    const GLenum pointers[] = {GL_VERTEX_ARRAY_POINTER, GL_NORMAL_ARRAY_POINTER,
+                               GL_COLOR_ARRAY_POINTER};
+    for (std::size_t i = 0; i < 3; ++i) {
+        void* p = nullptr;
+        glGetPointerv(pointers[i], &p);
+        s.ArrayPointers[i] = p;
+    }
     glGetIntegerv(GL_POLYGON_MODE, s.PolygonMode.data());
     glGetIntegerv(GL_MATRIX_MODE, &s.MatrixMode);
     glGetFloatv(GL_MODELVIEW_MATRIX, s.ModelView.data());
@@ -381,15 +378,27 @@ TEST_F(DrawTest, LeavesTheStateThatImmediateModeLeaves) {
              AddFace(e, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {0, 1, 0});
              BuildTangle(e, 3);
          }},
+        {"a face turned away",
+         [](Tentity& e) {
+             AddFace(e, {{0, 0, 0}, {0, 1, 0}, {1, 0, 0}}, {0.5f, 0.5f, 0.5f});
+         }},
+        {"a face too small to cover a pixel centre",
+         [](Tentity& e) {
+             AddFace(e, {{0, 0, 0}, {0.002f, 0, 0}, {0, 0.002f, 0}}, {0.5f, 0.5f, 0.5f});
+         }},
     };
     for (const auto& [name, build] : models) {
-        Tentity e;
-        build(e);
-        e.Rotation = {10, 20, 30};
-        e.RenderMode = rmWireframe;
-        const LeftState reference = StateAfter(DrawImmediate, e);
-        const LeftState shipped = StateAfter([](const Tentity& x) { x.Draw(); }, e);
-        EXPECT_TRUE(reference == shipped) << name;
+        for (TRenderMode mode : {rmPoints, rmWireframe, rmSolid}) {
+            Tentity e;
+            build(e);
+            e.Position = {0.013f, 0.027f, -10};
+            e.Rotation = {10, 20, 30};
+            e.RenderMode = mode;
+            const LeftState reference = StateAfter(DrawImmediate, e);
+            const LeftState shipped = StateAfter([](const Tentity& x) { x.Draw(); }, e);
+            EXPECT_TRUE(reference == shipped) << name << ", mode " << mode;
+            EXPECT_EQ(shipped.ArrayPointers, (std::array<const void*, 3>{})) << name;
+        }
     }
 }
 

@@ -15,4 +15,19 @@ tface& AddFace(Tentity& entity, std::initializer_list<TVec3> corners, TVec3 norm
 /// Every corner lies farther than 0.01 from the others when the segments are no shorter.
 void BuildTorus(Tentity& entity, int rings, int tubes, float ringRadius, float tubeRadius);
 
+/// A flat grid of cells x cells squares spanning (-3, -2) to (3, 2) at z = 0, facing +z, each
+/// split into two triangles with normals of their own, so that every shared point is lit
+/// differently by each of its faces.
+void BuildGrid(Tentity& entity, int cells = 24);
+
+/// The same grid with a normal of its own, drawn from `seed`, at every corner: each face's
+/// corners are lit differently, so flat shading shows which corner leads.
+void BuildPatchwork(Tentity& entity, int cells, unsigned seed);
+
+/// `count` thin triangles, each of a colour of its own, within some 25 units of the model point
+/// that turning about x by rotation.x and then about y by rotation.y brings to (0, 0, distance).
+/// Placed with that rotation at (0, 0, -(distance + 40)), they lie about 40 units before the
+/// eye while their coordinates are near `distance`.
+void BuildFarPatch(Tentity& entity, double distance, TVec3 rotation, int count);
+
 } // namespace pv::test
