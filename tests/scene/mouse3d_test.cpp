@@ -253,5 +253,25 @@ TEST(T3dMouse, AnchorsAreWhereTheQuantityWouldBeZero) {
     EXPECT_EQ(mouse.Anchors[4], 90);  // Rotation about Y: x - 20 / 2
 }
 
+// Anchors and new values are worked out in extended precision from single-precision
+// operands and rounded once when stored; double or single arithmetic gives other floats in
+// these cases (1.99999666 and -103.030006).
+TEST(T3dMouse, ArithmeticIsExtendedAndRoundedOnceWhenStored) {
+    Tentity nearer;
+    nearer.Position.z = 80.4f;
+    T3dMouse first(&nearer);
+    first.SetScales(1, 1, 0.1f, 1, 1, 1);
+    first.Track(ssRight, 0, 806);
+    EXPECT_EQ(first.Anchors[2], 1.99999678f); // 806 - 80.4 / 0.1
+
+    Tentity farther;
+    farther.Position.z = -73.63f;
+    T3dMouse second(&farther);
+    second.SetScales(1, 1, 0.1f, 1, 1, 1);
+    second.Track(ssRight, 0, 294);
+    second.Track(ssRight, 0, 0);
+    EXPECT_EQ(farther.Position.z, -103.029991f); // (0 - (294 + 736.3)) x 0.1
+}
+
 } // namespace
 } // namespace pv

@@ -8,7 +8,9 @@
 #include <GL/glu.h>
 
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <numbers>
 
@@ -214,6 +216,30 @@ TEST(TsceneGL, SetViewAreaLoadsPerspectiveAndViewport) {
     std::array<float, 16> again{};
     glGetFloatv(GL_PROJECTION_MATRIX, again.data());
     EXPECT_EQ(again, actual);
+}
+
+// The aspect ratio goes to gluPerspective in double precision. At 300 x 201 the quotient
+// rounded to single precision gives another matrix (at 639 x 425 the two happen to agree).
+TEST(TsceneGL, SetViewAreaPassesTheAspectInDoublePrecision) {
+    EglPbufferSurface surface(64, 48);
+    TsceneGL scene;
+    scene.AttachToWindow(surface);
+    std::array<float, 16> expected{}, viaSingle{}, actual{};
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(30.0, static_cast<float>(300) / static_cast<float>(201), 1.0, 100.0);
+    glGetFloatv(GL_PROJECTION_MATRIX, viaSingle.data());
+    glLoadIdentity();
+    gluPerspective(30.0, 300.0 / 201.0, 1.0, 100.0);
+    glGetFloatv(GL_PROJECTION_MATRIX, expected.data());
+    ASSERT_NE(expected, viaSingle) << "300 x 201 no longer tells the two apart";
+
+    scene.SetViewArea(300, 201);
+    glGetFloatv(GL_PROJECTION_MATRIX, actual.data());
+    for (std::size_t i = 0; i < 16; ++i)
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(actual[i]),
+                  std::bit_cast<std::uint32_t>(expected[i]))
+            << i;
 }
 
 TEST(TsceneGL, ViewAreaWithNoHeightIsTreatedAsOnePixelHigh) {
