@@ -15,8 +15,8 @@ protected:
         Start();
         ShowAndSettle();
         Open(Sample("cube.dxf"));
-        // Away from the main window: uncovering the view repaints it, which would add frames
-        // that no ChangeColour drew.
+        // Away from the main window, so the view's pixels read back from the screen are the
+        // view's own.
         Colour->move(960, 760);
         Colour->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Colour.get()));

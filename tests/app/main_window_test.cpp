@@ -234,7 +234,7 @@ TEST_F(MainWindowTest, OpeningShowsTheModelAndBringsTheControlsInLine) {
     EXPECT_TRUE(Form->Model().Scene->Active);
     EXPECT_EQ(Form->Model().Scene->Lights.size(), 1u);
     EXPECT_EQ(Form->Model().FrameCount, 0);
-    EXPECT_GT(Frames(), before); // the view shows the model at once
+    EXPECT_EQ(Frames() - before, 1u); // the view shows the model at once
     EXPECT_TRUE(ModelControlsEnabled());
     EXPECT_TRUE(Find<QWidget>("Panel1")->isEnabled());
     EXPECT_TRUE(Find<QAction>("Solid1")->isChecked());
@@ -521,7 +521,10 @@ TEST_F(MainWindowTest, ViewFollowsItsSizeAndKeepsTheAspectRatio) {
     Start();
     ShowAndSettle();
     Open(Sample("cube.dxf"));
-    Form->resize(1000, Form->height() + 200);
+    const QSize target(1000, Form->height() + 200);
+    Form->resize(target);
+    // The X server confirms the new size of the window, and then of the view, later.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Form->size() == target; }, kPatience));
     Settle();
     const QSize size(Form->View().PixelWidth(), Form->View().PixelHeight());
     ASSERT_EQ(size.width(), 1000);

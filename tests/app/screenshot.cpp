@@ -1,4 +1,5 @@
-// Writes a picture of the main window with a sample model, turned by a drag, for the README:
+// Writes a picture of the main window with a sample model, turned by a drag, for the README
+// (scripts/update-screenshot puts it in docs/):
 //   app_screenshot <model.dxf> <output.png>
 #include "app/about_box.h"
 #include "app/colour_dialog.h"
@@ -11,7 +12,30 @@
 #include <QScreen>
 #include <QTest>
 
+#include <cstdint>
 #include <cstdio>
+
+namespace {
+
+// Waits until the window system has nothing more for the window: the view as large as the
+// container that fills its panel, and two rounds in a row in which a round trip to the X
+// server, and the handling of every event it had sent by then, put no frame on the screen.
+bool Settle(pv::TForm1& form) {
+    const QWidget* container = form.findChild<QWidget*>(QStringLiteral("Panel1View"));
+    int quietRounds = 0;
+    return QTest::qWaitFor(
+        [&] {
+            const std::uint64_t frames = form.View().FramesPresented();
+            QGuiApplication::sync();
+            const bool quiet = form.View().FramesPresented() == frames && container &&
+                               form.View().size() == container->size();
+            quietRounds = quiet ? quietRounds + 1 : 0;
+            return quietRounds == 2;
+        },
+        20000);
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
@@ -32,7 +56,8 @@ int main(int argc, char** argv) {
     pv::TAbout about;
     form.SetDialogs(&colour, &about);
     form.show();
-    if (!QTest::qWaitForWindowExposed(&form) || !QTest::qWaitForWindowExposed(&form.View())) {
+    if (!QTest::qWaitForWindowExposed(&form, 20000) ||
+        !QTest::qWaitForWindowExposed(&form.View(), 20000) || !Settle(form)) {
         std::fprintf(stderr, "app_screenshot: the window did not show\n");
         return 1;
     }
@@ -47,7 +72,10 @@ int main(int argc, char** argv) {
     for (int i = 1; i <= 30; ++i)
         QTest::mouseMove(&view, QPoint(301 + i, 200 - 2 * i));
     QTest::mouseRelease(&view, Qt::LeftButton, {}, QPoint(331, 140));
-    QTest::qWait(200);
+    if (!Settle(form)) {
+        std::fprintf(stderr, "app_screenshot: the window did not settle\n");
+        return 1;
+    }
     const QImage picture = QGuiApplication::primaryScreen()->grabWindow(form.winId()).toImage();
     if (picture.isNull() || !picture.save(QString::fromLocal8Bit(argv[2]), "PNG")) {
         std::fprintf(stderr, "app_screenshot: cannot write %s\n", argv[2]);

@@ -1,5 +1,7 @@
 // A running viewer for the window tests: the three windows with a fixed clock and a recorder
 // in place of the error box, and helpers to show, settle and read the view's pixels back.
+// The view repaints itself on expose and resize whenever the window system asks; the helpers
+// wait for those to run out and leave their frames out of the counts.
 #pragma once
 
 #include "app/about_box.h"
@@ -18,7 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -77,22 +81,31 @@ protected:
         Colour = std::make_unique<TColour>(*Form);
         About = std::make_unique<TAbout>();
         Form->SetDialogs(Colour.get(), About.get());
+        WatchRepaints();
     }
 
     /// Shows the main window and waits until its view is on the screen.
     void ShowAndSettle() {
         Form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form->View()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get(), kPatience));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form->View(), kPatience));
         Settle();
     }
 
-    /// Lets queued window-system events (expose, resize) run out.
-    static void Settle() {
-        for (int i = 0; i < 4; ++i) {
-            QApplication::processEvents();
-            QTest::qWait(25);
-        }
+    /// Waits until the window system has nothing more for the windows: the view as large as
+    /// its panel, and two rounds in a row in which a round trip to the X server, and the
+    /// handling of every event it had sent by then, brought no repaint of the view.
+    void Settle() {
+        int quietRounds = 0;
+        const bool settled = QTest::qWaitFor(
+            [&] {
+                const std::uint64_t repaints = repaints_;
+                QGuiApplication::sync();
+                quietRounds = repaints_ == repaints && ViewHasItsPanelSize() ? quietRounds + 1 : 0;
+                return quietRounds == 2;
+            },
+            kPatience);
+        ASSERT_TRUE(settled) << "the view kept changing (" << repaints_ << " repaints)";
     }
 
     /// Opens a file the way the open dialog does after the user chose it.
@@ -102,7 +115,9 @@ protected:
         Settle();
     }
 
-    std::uint64_t Frames() const { return Form->View().FramesPresented(); }
+    /// Frames on the screen drawn by the handlers and openings: the view's repaints on expose
+    /// and resize, which come whenever the window system sends them, are left out.
+    std::uint64_t Frames() const { return Form->View().FramesPresented() - repaintFrames_; }
 
     /// The view's pixels as the X server holds them.
     QImage GrabView() const {
@@ -121,6 +136,34 @@ protected:
     std::unique_ptr<TForm1> Form;
     std::unique_ptr<TColour> Colour;
     std::unique_ptr<TAbout> About;
+
+    /// How long a wait for the window system may take on a loaded machine, in milliseconds.
+    static constexpr int kPatience = 20000;
+
+private:
+    // Counts the repaints on expose and resize and the frames they put on the screen.
+    void WatchRepaints() {
+        TGlWindow& view = Form->View();
+        for (std::function<void()>* handler : {&view.OnExposed, &view.OnResized}) {
+            *handler = [this, &view, inner = *handler] {
+                const std::uint64_t before = view.FramesPresented();
+                inner();
+                repaintFrames_ += view.FramesPresented() - before;
+                ++repaints_;
+            };
+        }
+    }
+
+    // Whether the view's window has taken the size of the container that fills its panel;
+    // a hidden main window places nothing.
+    bool ViewHasItsPanelSize() const {
+        if (!Form || !Form->isVisible()) return true;
+        const QWidget* container = Form->findChild<QWidget*>(QStringLiteral("Panel1View"));
+        return container && Form->View().size() == container->size();
+    }
+
+    std::uint64_t repaints_ = 0;
+    std::uint64_t repaintFrames_ = 0;
 };
 
 } // namespace pv::test
