@@ -161,6 +161,9 @@ TEST_F(LoadFromDxfTest, AnUnreadableFileIsAccessDenied) {
 }
 
 TEST_F(LoadFromDxfTest, TooManyOpenFiles) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer runtime opens descriptors of its own for its checks";
+#endif
     const std::string path = Write("plain.dxf", SquareFile());
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
