@@ -114,6 +114,8 @@ constexpr long kSanitizerSlackMiB = kSanitized ? 256 : 0;
 // A line far longer than any buffer. A quarter of it under the sanitizers, whose byte loops
 // run many times slower; the bound on memory still tells a reader that holds the line.
 constexpr std::uint64_t kGiant = kSanitized ? kGiB / 4 : kGiB;
+// Faces on one point: a million, or a quarter of that under the sanitizers.
+constexpr std::uint64_t kManyFaces = kSanitized ? 250000 : 1000000;
 
 void RunCase(const SourceCase& c) {
     SCOPED_TRACE(c.Name);
@@ -372,8 +374,8 @@ TEST(HostileSources, ManyCornersOnFewPoints) {
     const ReadOutcome thousand = Literal(nearThousand);
     const std::vector<SourceCase> cases = {
         {"a million 3DFACEs on one point",
-         [](MadeSource& s) { s.Text(Head()).Repeat(Face(kPoint), 1000000).Text(Tail()); },
-         Reads(1000000, 1), kAll, 300, 600},
+         [](MadeSource& s) { s.Text(Head()).Repeat(Face(kPoint), kManyFaces).Text(Tail()); },
+         Reads(kManyFaces, 1), kAll, 300, 600},
         {"a lattice of corners 0.01 apart near 0", [&](MadeSource& s) { s.Text(nearZero); },
          ReadsMesh(zero.Faces, zero.Points, zero.Digest), kAll, 16},
         {"a lattice of corners 0.01 apart near (1000, -1000)",

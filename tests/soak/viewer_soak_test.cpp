@@ -54,8 +54,9 @@ constexpr bool kSanitized = false;
 #endif
 
 constexpr std::uint32_t kSeed = 20261215;
-constexpr int kActions = 3000;
-constexpr int kOpenings = 200;
+// Fewer under the sanitizers, which run the viewer several times slower.
+constexpr int kActions = kSanitized ? 1500 : 3000;
+constexpr int kOpenings = kSanitized ? 50 : 200;
 
 std::string Lines(std::initializer_list<const char*> items) {
     std::string out;
