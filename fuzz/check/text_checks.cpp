@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <exception>
 #include <sstream>
+#include <vector>
 
 namespace pv::fuzz {
 
@@ -22,18 +23,26 @@ RealOutcome Convert(std::string_view text) {
     }
 }
 
-// Feeds `text` to a scanner in pieces whose sizes follow a generator seeded by the text.
-RealOutcome ConvertInPieces(std::string_view text) {
+// The pieces in which a text is fed to a scanner; their sizes come from a generator seeded by
+// the text, so a failure repeats.
+std::vector<std::string_view> Pieces(std::string_view text) {
     std::uint32_t state = 2166136261u;
     for (const char c : text)
         state = (state ^ static_cast<unsigned char>(c)) * 16777619u;
-    RealScanner scanner;
+    std::vector<std::string_view> pieces;
     while (!text.empty()) {
         state = state * 1103515245u + 12345u;
         const std::size_t n = std::min<std::size_t>(text.size(), 1 + (state >> 16) % 7);
-        scanner.Feed(text.substr(0, n));
+        pieces.push_back(text.substr(0, n));
         text.remove_prefix(n);
     }
+    return pieces;
+}
+
+RealOutcome ConvertInPieces(std::string_view text) {
+    RealScanner scanner;
+    for (const std::string_view piece : Pieces(text))
+        scanner.Feed(piece);
     try {
         return {false, scanner.Finish()};
     } catch (const FloatOverflow&) {
@@ -63,6 +72,14 @@ void CheckInt(std::string_view text, std::ostream& out) {
     } catch (const std::exception& e) {
         out << "TextToInt throws something else: " << Escaped(e.what()) << "\n";
     }
+    IntScanner scanner;
+    for (const std::string_view piece : Pieces(text))
+        scanner.Feed(piece);
+    if (scanner.Valid() != expected.has_value() || (expected && scanner.Value() != *expected))
+        out << "IntScanner fed in pieces gives "
+            << (scanner.Valid() ? std::to_string(scanner.Value()) : "no integer") << "\n";
+    if (!expected && scanner.Quoted() != text)
+        out << "IntScanner quotes '" << Escaped(scanner.Quoted()) << "'\n";
 }
 
 void CheckReal(std::string_view text, std::ostream& out) {
