@@ -153,8 +153,9 @@ void Read(benchmark::State& state, std::string (*make)(std::size_t)) {
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-// Text sizes in MiB: 8 and 128, sixteen times as much.
-#define SIZES Arg(8)->Arg(128)->Unit(benchmark::kMillisecond)->MinTime(1.0)
+// Text sizes in MiB: 8 and 128, sixteen times as much, and 32 between them to show where the
+// cost per byte levels off.
+#define SIZES Arg(8)->Arg(32)->Arg(128)->Unit(benchmark::kMillisecond)->MinTime(1.0)
 BENCHMARK_CAPTURE(Read, grid, Grid)->SIZES;
 BENCHMARK_CAPTURE(Read, one_point, OnePoint)->SIZES;
 BENCHMARK_CAPTURE(Read, lattice_0_01, Lattice)->SIZES;
