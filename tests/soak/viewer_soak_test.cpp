@@ -3,7 +3,7 @@
 // button, render modes, block buttons, texts in the colour edits, the colour dialog's OK and
 // Cancel, the About box, resizes. After every action the main window must be in a state the
 // viewer can be in, and every report must be one that the action can give. At the end the
-// same file is opened 200 times: the memory must stay where the first opening left it.
+// same file is opened 200 times: the memory must stay where the first openings left it.
 #include "app/about_box.h"
 #include "app/colour_dialog.h"
 #include "app/error_box.h"
@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -198,19 +199,23 @@ public:
         }
     }
 
-    /// Opens `file` `count` times and returns the resident memory after the first and after
-    /// the last opening, in KiB, and the heap in use likewise.
-    std::array<long, 4> OpenRepeatedly(const std::string& file, int count) {
-        std::array<long, 4> memory{};
-        for (int i = 0; i < count; ++i) {
+    /// Resident memory and heap in use, in KiB.
+    struct Memory {
+        long Resident = 0;
+        long Heap = 0;
+    };
+
+    /// Opens `file` `count` times and returns the memory after the first opening, after the
+    /// `warm`th and after the last.
+    std::array<Memory, 3> OpenRepeatedly(const std::string& file, int count, int warm) {
+        std::array<Memory, 3> memory{};
+        for (int i = 1; i <= count; ++i) {
             Open({file, ""});
             Settle();
-            if (i == 0 || i == count - 1) {
-                const long rss = ResidentKiB();
-                const long heap = static_cast<long>(mallinfo2().uordblks / 1024);
-                memory[i == 0 ? 0 : 1] = rss;
-                memory[i == 0 ? 2 : 3] = heap;
-            }
+            const int at = i == 1 ? 0 : i == warm ? 1 : i == count ? 2 : -1;
+            if (at >= 0)
+                memory[static_cast<std::size_t>(at)] = {
+                    ResidentKiB(), static_cast<long>(mallinfo2().uordblks / 1024)};
         }
         return memory;
     }
@@ -559,16 +564,22 @@ TEST(ViewerSoak, RandomActionsKeepTheWindowSound) {
 }
 
 TEST(ViewerSoak, RepeatedOpeningsKeepTheirMemory) {
+    // The first few openings fill caches of Qt and Mesa once (about 2 MiB of heap); after
+    // them an opening that kept even a few KiB would show over the remaining ones.
+    constexpr int kWarm = 10;
     Soak soak;
     const auto memory =
-        soak.OpenRepeatedly(std::string(POLYVANE_SAMPLES_DIR "/") + "torus.dxf", kOpenings);
-    std::cout << "[  NOTE    ] resident " << memory[0] << " KiB after the first opening, "
-              << memory[1] << " KiB after " << kOpenings << "; heap in use " << memory[2]
-              << " KiB, then " << memory[3] << " KiB\n";
+        soak.OpenRepeatedly(std::string(POLYVANE_SAMPLES_DIR "/") + "torus.dxf", kOpenings, kWarm);
+    std::cout << "[  NOTE    ] resident / heap in use, KiB: " << memory[0].Resident << " / "
+              << memory[0].Heap << " after the first opening, " << memory[1].Resident << " / "
+              << memory[1].Heap << " after " << kWarm << ", " << memory[2].Resident << " / "
+              << memory[2].Heap << " after " << kOpenings << "\n";
     EXPECT_TRUE(soak.Reports().empty());
     if (kSanitized) GTEST_SKIP() << "the sanitizers keep freed memory in quarantine";
-    EXPECT_LE(memory[1] - memory[0], 4 * 1024) << "resident memory grew, in KiB";
-    EXPECT_LE(memory[3] - memory[2], 4 * 1024) << "heap in use grew, in KiB";
+    EXPECT_LE(memory[2].Resident - memory[0].Resident, 4 * 1024) << "resident memory grew, in KiB";
+    EXPECT_LE(memory[2].Heap - memory[0].Heap, 4 * 1024) << "heap in use grew, in KiB";
+    EXPECT_LE(memory[2].Heap - memory[1].Heap, 512)
+        << "heap in use grew after the first " << kWarm << " openings, in KiB";
 }
 
 } // namespace
