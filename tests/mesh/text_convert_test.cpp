@@ -10,11 +10,15 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <locale.h>
 #include <optional>
 #include <random>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace pv {
@@ -421,19 +425,66 @@ TEST(DxfTextToSingle, MatchesStrtoldThenFloatOnRandomWellFormedTexts) {
     }
 }
 
-TEST(DxfTextToSingle, DoesNotFollowTheProcessLocale) {
-    const char* old = std::setlocale(LC_NUMERIC, nullptr);
-    const std::string saved = old ? old : "C";
-    bool set = false;
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "nl_NL.UTF-8"})
-        if (std::setlocale(LC_NUMERIC, name)) {
-            set = true;
-            break;
+// Sets LC_NUMERIC to a locale whose decimal separator is a comma. When none is installed, one
+// is compiled from the glibc locale sources (Debian package "locales") into a folder of its
+// own and found through LOCPATH; the folder goes when the object does.
+class DecimalCommaLocale {
+public:
+    DecimalCommaLocale() {
+        const char* old = std::setlocale(LC_NUMERIC, nullptr);
+        saved_ = old ? old : "C";
+        if (SetAny()) return;
+        char folder[] = "/tmp/polyvane-locale-XXXXXX";
+        if (mkdtemp(folder) == nullptr) return;
+        folder_ = folder;
+        const std::string target = folder_ + "/de_DE.UTF-8";
+        const char* argv[] = {"localedef", "-c",    "-i",           "de_DE",
+                              "-f",        "UTF-8", target.c_str(), nullptr};
+        pid_t pid = 0;
+        int status = 0;
+        if (posix_spawnp(&pid, "localedef", nullptr, nullptr, const_cast<char* const*>(argv),
+                         environ) == 0 &&
+            waitpid(pid, &status, 0) == pid) {
+            setenv("LOCPATH", folder_.c_str(), 1);
+            SetAny();
         }
-    if (!set) GTEST_SKIP() << "no locale with a decimal comma is installed";
-    const auto a = Convert("1.5");
-    const auto b = Convert("3,5");
-    std::setlocale(LC_NUMERIC, saved.c_str());
+    }
+    ~DecimalCommaLocale() {
+        std::setlocale(LC_NUMERIC, saved_.c_str());
+        if (!folder_.empty()) {
+            unsetenv("LOCPATH");
+            std::error_code ignored;
+            std::filesystem::remove_all(folder_, ignored);
+        }
+    }
+    DecimalCommaLocale(const DecimalCommaLocale&) = delete;
+    DecimalCommaLocale& operator=(const DecimalCommaLocale&) = delete;
+
+    bool Set() const { return set_; }
+
+private:
+    bool SetAny() {
+        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "nl_NL.UTF-8"})
+            if (std::setlocale(LC_NUMERIC, name) && std::localeconv()->decimal_point[0] == ',')
+                return set_ = true;
+        return false;
+    }
+
+    std::string saved_;
+    std::string folder_;
+    bool set_ = false;
+};
+
+TEST(DxfTextToSingle, DoesNotFollowTheProcessLocale) {
+    std::optional<float> a, b;
+    {
+        const DecimalCommaLocale comma;
+        if (!comma.Set())
+            GTEST_SKIP() << "no locale with a decimal comma is installed, and localedef could "
+                            "not make one";
+        a = Convert("1.5");
+        b = Convert("3,5");
+    }
     EXPECT_TRUE(SameResult(1.5f, a));
     EXPECT_TRUE(SameResult(3.0f, b));
 }
