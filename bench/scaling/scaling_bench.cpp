@@ -4,7 +4,7 @@
 // than the text shows a higher cost per byte at the larger size.
 //
 //   scaling_bench --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
-#include "mesh/dxf_reader.h"
+#include "mesh/dxf_load.h"
 #include "mesh/mesh.h"
 
 #include <benchmark/benchmark.h>

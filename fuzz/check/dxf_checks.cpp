@@ -1,8 +1,8 @@
 #include "checks.h"
 #include "reference_dxf.h"
 
-#include "mesh/dxf_reader.h"
-#include "mesh/errors.h"
+#include "base/errors.h"
+#include "mesh/dxf_load.h"
 #include "mesh/mesh.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "checks.h"
 #include "reference_text.h"
 
-#include "mesh/errors.h"
-#include "mesh/text_convert.h"
+#include "base/errors.h"
+#include "base/text_convert.h"
 
 #include <algorithm>
 #include <cstdint>

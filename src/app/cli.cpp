@@ -1,7 +1,7 @@
 #include "cli.h"
 
-#include "info.h"
-#include "scene/snapshot.h"
+#include "viewer/info.h"
+#include "viewer/snapshot.h"
 
 #include <charconv>
 #include <stdexcept>

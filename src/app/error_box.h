@@ -2,7 +2,7 @@
 // in the error box and goes no further, so the code that caused the event goes on.
 #pragma once
 
-#include "mesh/errors.h"
+#include "base/errors.h"
 
 #include <exception>
 #include <functional>

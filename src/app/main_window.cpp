@@ -3,11 +3,11 @@
 #include "about_box.h"
 #include "colour_dialog.h"
 #include "error_box.h"
-#include "frame_rate.h"
 #include "gl_window.h"
-#include "read_summary.h"
-#include "startup_file.h"
 #include "ui_main_window.h"
+#include "viewer/frame_rate.h"
+#include "viewer/read_summary.h"
+#include "viewer/startup_file.h"
 
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -307,16 +307,16 @@ void TForm1::SetBlocked(QToolButton* button, int slot) {
 }
 
 void TForm1::SpeedButton1Click() {
-    SetBlocked(ui->SpeedButton1, 4);
+    SetBlocked(ui->SpeedButton1, msRotationZ);
 }
 void TForm1::SpeedButton2Click() {
-    SetBlocked(ui->SpeedButton2, 5);
+    SetBlocked(ui->SpeedButton2, msRotationX);
 }
 void TForm1::SpeedButton3Click() {
-    SetBlocked(ui->SpeedButton3, 6);
+    SetBlocked(ui->SpeedButton3, msRotationY);
 }
 void TForm1::SpeedButton4Click() {
-    SetBlocked(ui->SpeedButton4, 3);
+    SetBlocked(ui->SpeedButton4, msPositionZ);
 }
 
 void TForm1::ChangeColour(QObject*) {

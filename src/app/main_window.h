@@ -3,7 +3,7 @@
 // keep the controls in line with it.
 #pragma once
 
-#include "viewer_model.h"
+#include "viewer/viewer_model.h"
 
 #include <QIcon>
 #include <QList>

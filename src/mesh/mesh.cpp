@@ -1,56 +1,15 @@
 #include "mesh.h"
 
-#include "errors.h"
+#include "base/errors.h"
 #include "point_index.h"
 
 #include <new>
 
 namespace pv {
 
-Tvertex& TUserList::operator[](std::size_t index) const {
-    if (index >= count_) throw ListIndexError(static_cast<long long>(index));
-    Tvertex* v = first_;
-    while (index-- > 0)
-        v = v->NextUser;
-    return *v;
-}
-
-void TUserList::push_back(Tvertex& v) {
-    v.NextUser = nullptr;
-    if (last_ != nullptr)
-        last_->NextUser = &v;
-    else
-        first_ = &v;
-    last_ = &v;
-    ++count_;
-}
-
 Tpoint::Tpoint(float nx, float ny, float nz) {
     SetCoords(nx, ny, nz);
     SetColour(128, 128, 128);
-}
-
-TVertexList::~TVertexList() {
-    for (std::size_t i = 0; i < count_ && i < kInline; ++i)
-        inline_()[i].~Tvertex();
-}
-
-Tvertex& TVertexList::at(std::int32_t index) {
-    if (index < 0 || static_cast<std::size_t>(index) >= count_) throw ListIndexError(index);
-    return (*this)[static_cast<std::size_t>(index)];
-}
-
-Tvertex& TVertexList::emplace_back(tface* face, float nx, float ny, float nz) {
-    Tvertex* v;
-    if (count_ < kInline) {
-        v = new (&inline_()[count_]) Tvertex(face, nx, ny, nz);
-    } else {
-        if (!extra_) extra_ = std::make_unique<std::vector<std::unique_ptr<Tvertex>>>();
-        extra_->push_back(std::make_unique<Tvertex>(face, nx, ny, nz));
-        v = extra_->back().get();
-    }
-    ++count_;
-    return *v;
 }
 
 void tface::AddVertex(float x, float y, float z, float nx, float ny, float nz) {

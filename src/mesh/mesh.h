@@ -3,7 +3,7 @@
 // and colour. Corners closer than 0.01 to an existing point of the same colour share it.
 #pragma once
 
-#include "big_alloc.h"
+#include "lists.h"
 
 #include <bit>
 #include <cstddef>
@@ -36,72 +36,6 @@ struct TVec3 {
 /// `Tentity::Draw` issues no polygon-mode call for any other value.
 enum TRenderMode : std::int32_t { rmPoints = 0, rmWireframe = 1, rmSolid = 2 };
 
-/// Ordered list that owns its items and never moves them: references stay valid until the
-/// list is cleared or destroyed. Items live in chunks that double in size (32, 32, 64, 128,
-/// ... items), so indexing is O(1) and a large list costs few allocations.
-template <class T> class TOwnedList {
-public:
-    TOwnedList() = default;
-    TOwnedList(const TOwnedList&) = delete;
-    TOwnedList& operator=(const TOwnedList&) = delete;
-    ~TOwnedList() { clear(); }
-
-    std::size_t size() const { return size_; }
-    bool empty() const { return size_ == 0; }
-    T& operator[](std::size_t i) { return *Slot(i); }
-    const T& operator[](std::size_t i) const { return *Slot(i); }
-
-    template <class... A> T& emplace_back(A&&... a) {
-        if (size_ == capacity_) {
-            const std::size_t n = ChunkCapacity(chunks_.size());
-            chunks_.push_back(static_cast<T*>(BigAllocate(n * sizeof(T))));
-            capacity_ += n;
-        }
-        T* slot = Slot(size_);
-        ::new (static_cast<void*>(slot)) T(std::forward<A>(a)...);
-        ++size_;
-        return *slot;
-    }
-
-    /// Destroys every item, in list order, and releases the memory.
-    void clear() {
-        for (std::size_t i = 0; i < size_; ++i)
-            Slot(i)->~T();
-        for (std::size_t k = 0; k < chunks_.size(); ++k)
-            BigFree(chunks_[k], ChunkCapacity(k) * sizeof(T));
-        chunks_.clear();
-        size_ = capacity_ = 0;
-    }
-
-    template <class L, class V> struct Iter {
-        L* list;
-        std::size_t i;
-        V& operator*() const { return (*list)[i]; }
-        Iter& operator++() {
-            ++i;
-            return *this;
-        }
-        bool operator!=(const Iter& o) const { return i != o.i; }
-    };
-    Iter<TOwnedList, T> begin() { return {this, 0}; }
-    Iter<TOwnedList, T> end() { return {this, size_}; }
-    Iter<const TOwnedList, const T> begin() const { return {this, 0}; }
-    Iter<const TOwnedList, const T> end() const { return {this, size_}; }
-
-private:
-    static constexpr std::size_t kFirst = 32;
-    static std::size_t ChunkCapacity(std::size_t k) { return k == 0 ? kFirst : kFirst << (k - 1); }
-    T* Slot(std::size_t i) const {
-        if (i < kFirst) return chunks_[0] + i;
-        const std::size_t k = static_cast<std::size_t>(std::bit_width(i / kFirst));
-        return chunks_[k] + (i - (kFirst << (k - 1)));
-    }
-
-    std::vector<T*> chunks_;
-    std::size_t size_ = 0;
-    std::size_t capacity_ = 0;
-};
-
 /// One corner of a face: its own normal and the shared point that gives position and colour.
 class Tvertex {
 public:
@@ -117,33 +51,6 @@ public:
 
     /// Next vertex in the `Users` list of `Point` (intrusive, in linking order).
     Tvertex* NextUser = nullptr;
-};
-
-/// The vertices that use a point, in linking order. Does not own them.
-class TUserList {
-public:
-    std::size_t size() const { return count_; }
-    bool empty() const { return count_ == 0; }
-    /// Walks the list: O(index). Throws ListIndexError outside 0..size()-1.
-    Tvertex& operator[](std::size_t index) const;
-    void push_back(Tvertex& v);
-
-    struct iterator {
-        Tvertex* v;
-        Tvertex& operator*() const { return *v; }
-        iterator& operator++() {
-            v = v->NextUser;
-            return *this;
-        }
-        bool operator!=(const iterator& o) const { return v != o.v; }
-    };
-    iterator begin() const { return {first_}; }
-    iterator end() const { return {nullptr}; }
-
-private:
-    Tvertex* first_ = nullptr;
-    Tvertex* last_ = nullptr;
-    std::size_t count_ = 0;
 };
 
 /// A shared corner position with the colour drawn at every vertex that uses it.
@@ -167,40 +74,7 @@ public:
     float x = 0, y = 0, z = 0;
     TRgb Colour;
     std::uint8_t UseCount = 0; ///< number of linked vertices modulo 256
-    TUserList Users;
-};
-
-/// The corners of a face, in drawing order. The first three live inside the face itself (a
-/// face read from DXF has exactly three); further ones are allocated one by one. Addresses
-/// never change while the face lives.
-class TVertexList {
-public:
-    TVertexList() = default;
-    TVertexList(const TVertexList&) = delete;
-    TVertexList& operator=(const TVertexList&) = delete;
-    ~TVertexList();
-
-    std::size_t size() const { return count_; }
-    bool empty() const { return count_ == 0; }
-    Tvertex& operator[](std::size_t i) {
-        return i < kInline ? inline_()[i] : *(*extra_)[i - kInline];
-    }
-    const Tvertex& operator[](std::size_t i) const {
-        return i < kInline ? inline_()[i] : *(*extra_)[i - kInline];
-    }
-    /// Bounds-checked read; throws ListIndexError with the index.
-    Tvertex& at(std::int32_t index);
-    Tvertex& emplace_back(tface* face, float nx, float ny, float nz);
-
-private:
-    static constexpr std::size_t kInline = 3;
-    Tvertex* inline_() { return reinterpret_cast<Tvertex*>(storage_); }
-    const Tvertex* inline_() const { return reinterpret_cast<const Tvertex*>(storage_); }
-
-    alignas(Tvertex) unsigned char storage_[kInline * sizeof(Tvertex)];
-    std::uint32_t count_ = 0;
-    /// Corners beyond the third, allocated one by one (rare: DXF faces have three).
-    std::unique_ptr<std::vector<std::unique_ptr<Tvertex>>> extra_;
+    TChainList<Tvertex> Users; ///< vertices linked to the point, in linking order; not owned
 };
 
 /// One polygon of an entity.
@@ -226,7 +100,7 @@ public:
     /// Sends the face as one GL_POLYGON (needs a current GL context; see entity_draw.cpp).
     void Draw() const;
 
-    TVertexList Vertices;
+    TInlineList<Tvertex, 3> Vertices; ///< a face read from DXF has exactly three
     TRgb Colour;
     Tentity* Owner; ///< not owned
 };

@@ -1,6 +1,6 @@
 // Face normals and centring. Arithmetic runs in long double; every value that is stored goes
 // through Store(), which rounds to float and reports an overflow of a finite computation.
-#include "errors.h"
+#include "base/errors.h"
 #include "mesh.h"
 
 #include <cmath>

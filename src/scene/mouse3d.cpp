@@ -48,8 +48,8 @@ void T3dMouse::Track(TShiftState shift, float x, float y) {
         Anchors[kRotX] = AnchorFor(y, rotation.x, Scales[kRotX]);
         LeftDragging = true;
     } else if (LeftDragging && left) {
-        Drive(rotation.z, x, Anchors[kRotZ], Scales[kRotZ], Blocked[4]);
-        Drive(rotation.x, y, Anchors[kRotX], Scales[kRotX], Blocked[5]);
+        Drive(rotation.z, x, Anchors[kRotZ], Scales[kRotZ], Blocked[msRotationZ]);
+        Drive(rotation.x, y, Anchors[kRotX], Scales[kRotX], Blocked[msRotationX]);
     } else if (LeftDragging) {
         LeftDragging = false;
     }
@@ -60,8 +60,8 @@ void T3dMouse::Track(TShiftState shift, float x, float y) {
         Anchors[kRotY] = AnchorFor(x, rotation.y, Scales[kRotY]);
         RightDragging = true;
     } else if (RightDragging && right) {
-        Drive(position.z, y, Anchors[kPosZ], Scales[kPosZ], Blocked[3]);
-        Drive(rotation.y, x, Anchors[kRotY], Scales[kRotY], Blocked[6]);
+        Drive(position.z, y, Anchors[kPosZ], Scales[kPosZ], Blocked[msPositionZ]);
+        Drive(rotation.y, x, Anchors[kRotY], Scales[kRotY], Blocked[msRotationY]);
     } else if (RightDragging) {
         RightDragging = false;
     }

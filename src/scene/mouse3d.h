@@ -19,6 +19,16 @@ enum TShiftFlag : std::uint8_t {
 };
 using TShiftState = std::uint8_t; ///< a set of TShiftFlag bits
 
+/// The movements that SetBlocked holds still, by slot number.
+enum TMovementSlot : std::int32_t {
+    msPositionX = 1,
+    msPositionY = 2,
+    msPositionZ = 3, ///< right-button vertical: depth
+    msRotationZ = 4, ///< left-button horizontal
+    msRotationX = 5, ///< left-button vertical
+    msRotationY = 6, ///< right-button horizontal
+};
+
 class T3dMouse {
 public:
     /// `target` may be null; it is not owned.
@@ -26,7 +36,7 @@ public:
 
     /// Change per pixel of Position x, y, z and Rotation about X, Y, Z, in that order.
     void SetScales(float px, float py, float pz, float rx, float ry, float rz);
-    /// Slot 1..6 (Position x, y, z, Rotation about Z, X, Y); other slots are ignored.
+    /// Slot 1..6 (TMovementSlot); other slots are ignored.
     void SetBlocked(std::int32_t slot, bool blocked);
     /// One mouse move at client pixel (x, y) with the buttons in `shift` held. A quantity
     /// whose scale is 0 stays as it is: its anchor is then the coordinate at the start of the

@@ -2,8 +2,8 @@
 // opening, broken-off openings, drags with their frames and readout, and the pictures.
 #include "viewer_fixture.h"
 
-#include "app_test_files.h"
-#include "mesh/errors.h"
+#include "base/errors.h"
+#include "model_files.h"
 
 #include <QAction>
 #include <QDragEnterEvent>

@@ -3,10 +3,10 @@
 //   app_screenshot <model.dxf> <output.png>
 #include "app/about_box.h"
 #include "app/colour_dialog.h"
-#include "app/frame_rate.h"
 #include "app/gl_window.h"
 #include "app/main_window.h"
 #include "app/viewer.h"
+#include "viewer/frame_rate.h"
 
 #include <QApplication>
 #include <QScreen>

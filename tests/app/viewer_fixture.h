@@ -7,10 +7,10 @@
 #include "app/about_box.h"
 #include "app/colour_dialog.h"
 #include "app/error_box.h"
-#include "app/frame_rate.h"
 #include "app/gl_window.h"
 #include "app/main_window.h"
-#include "app/startup_file.h"
+#include "viewer/frame_rate.h"
+#include "viewer/startup_file.h"
 
 #include <QApplication>
 #include <QGuiApplication>

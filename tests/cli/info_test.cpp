@@ -1,6 +1,6 @@
 #include "app/cli.h"
-#include "app/info.h"
-#include "app/sha256.h"
+#include "viewer/info.h"
+#include "viewer/sha256.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The DXF 3DFACE reader on texts in memory: lines, pairs, faces, shared points and errors.
-#include "mesh/dxf_reader.h"
-#include "mesh/errors.h"
+#include "base/errors.h"
+#include "mesh/dxf_load.h"
 #include "mesh/mesh.h"
 #include "mesh_test_util.h"
 

@@ -1,5 +1,5 @@
 // LoadFromDxf on real files: what a file reads as, and the I/O errors of opening one.
-#include "mesh/errors.h"
+#include "base/errors.h"
 #include "mesh/mesh.h"
 #include "mesh_test_util.h"
 

@@ -1,6 +1,6 @@
 // Face normals and centring, checked bit for bit against the arithmetic worked out here in
 // long double with every stored value rounded to float.
-#include "mesh/errors.h"
+#include "base/errors.h"
 #include "mesh/mesh.h"
 #include "mesh_test_util.h"
 

@@ -1,6 +1,6 @@
 // The integer conversion of group codes and the coordinate conversion of value lines.
-#include "mesh/errors.h"
-#include "mesh/text_convert.h"
+#include "base/errors.h"
+#include "base/text_convert.h"
 #include "mesh_test_util.h"
 
 #include <gtest/gtest.h>

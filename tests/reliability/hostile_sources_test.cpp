@@ -9,7 +9,7 @@
 
 #include "check/reference_dxf.h"
 
-#include "mesh/dxf_reader.h"
+#include "mesh/dxf_load.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // gigabyte without holding it) and counts how many the reader took.
 #pragma once
 
-#include "mesh/dxf_reader.h"
+#include "mesh/dxf_load.h"
 
 #include <cstdint>
 #include <random>

@@ -1,6 +1,6 @@
 #include "read_outcome.h"
 
-#include "mesh/errors.h"
+#include "base/errors.h"
 
 #include <bit>
 #include <cstdio>

@@ -5,8 +5,8 @@
 #include "mesh/mesh.h"
 #include "scene/egl_surface.h"
 #include "scene/light.h"
-#include "scene/png_image.h"
 #include "scene/scene.h"
+#include "viewer/png_image.h"
 
 #include <gtest/gtest.h>
 

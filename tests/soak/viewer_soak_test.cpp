@@ -9,7 +9,7 @@
 #include "app/error_box.h"
 #include "app/gl_window.h"
 #include "app/main_window.h"
-#include "app/startup_file.h"
+#include "viewer/startup_file.h"
 
 #include "check/reference_text.h"
 

@@ -1,4 +1,4 @@
-#include "app/read_summary.h"
+#include "viewer/read_summary.h"
 
 #include <gtest/gtest.h>
 

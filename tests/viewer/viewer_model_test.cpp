@@ -1,11 +1,11 @@
 // The viewer's logic without a window: openings that break off, the drag readout, and the
 // colour texts with their conversion order and partial results. (Openings that attach to a
 // surface are covered with a real GL surface in the render and gui tests.)
-#include "app/viewer_model.h"
+#include "viewer/viewer_model.h"
 
-#include "app/frame_rate.h"
-#include "app_test_files.h"
-#include "mesh/errors.h"
+#include "base/errors.h"
+#include "model_files.h"
+#include "viewer/frame_rate.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // PNG files of 8-bit RGB pictures, through zlib.
 #pragma once
 
-#include "mesh/errors.h"
+#include "base/errors.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
 // The viewer model on the headless GL surface: a complete opening, and repaints that follow
 // the view's size (a view 0 pixels high counts as 1).
-#include "app/viewer_model.h"
+#include "viewer/viewer_model.h"
 
 #include "scene/egl_surface.h"
 

@@ -1,11 +1,11 @@
 #include "info.h"
 
-#include "mesh/errors.h"
+#include "base/errors.h"
+#include "model_load.h"
 #include "sha256.h"
 
 #include <algorithm>
 #include <charconv>
-#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -93,12 +93,6 @@ std::string JsonString(const std::string& s) {
     return out + "\"";
 }
 
-template <class F> double Timed(F&& f) {
-    const auto start = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 } // namespace
 
 std::string ModelDigest(const Tentity& entity) {
@@ -124,14 +118,15 @@ ModelInfo LoadModelInfo(const std::string& file) {
     ModelInfo info;
     info.File = file;
     Tentity entity;
-    entity.SetColour(120, 170, 210);
+    TLoadTimes times;
     try {
-        info.ReadSeconds = Timed([&] { entity.LoadFromDxf(file); });
-        info.NormalsSeconds = Timed([&] { entity.ComputeNormals(); });
-        info.CentreSeconds = Timed([&] { entity.CentreOnOrigin(); });
+        LoadModel(entity, file, {}, &times);
     } catch (const PvError& e) {
         info.Error = e.Message();
     }
+    info.ReadSeconds = times.Read;
+    info.NormalsSeconds = times.Normals;
+    info.CentreSeconds = times.Centre;
     info.Faces = entity.Faces.size();
     info.Points = entity.Points.size();
     if (!entity.Points.empty()) {

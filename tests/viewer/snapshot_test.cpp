@@ -1,6 +1,6 @@
 #include "render_support.h"
 
-#include "scene/snapshot.h"
+#include "viewer/snapshot.h"
 
 #include <cmath>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "app/frame_rate.h"
+#include "viewer/frame_rate.h"
 
 #include <gtest/gtest.h>
 

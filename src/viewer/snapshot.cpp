@@ -1,8 +1,9 @@
 #include "snapshot.h"
 
-#include "egl_surface.h"
-#include "light.h"
-#include "scene.h"
+#include "model_load.h"
+#include "scene/egl_surface.h"
+#include "scene/light.h"
+#include "scene/scene.h"
 
 namespace pv {
 
@@ -12,11 +13,7 @@ TRgbImage RenderSnapshot(const SnapshotOptions& options) {
         throw SnapshotError("Snapshot size must be from 1x1 to 16384x16384");
 
     Tentity entity;
-    entity.SetColour(120, 170, 210);
-    entity.LoadFromDxf(options.File);
-    entity.ComputeNormals();
-    entity.CentreOnOrigin();
-    entity.SetPosition(0, 0, -10);
+    LoadModel(entity, options.File);
     Tlight light(1);
 
     entity.Rotation = options.Rotation;

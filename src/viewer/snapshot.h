@@ -1,7 +1,7 @@
 // Headless snapshots: open a model as the viewer does, draw one frame off-screen and keep it.
 #pragma once
 
-#include "mesh/errors.h"
+#include "base/errors.h"
 #include "mesh/mesh.h"
 #include "png_image.h"
 

@@ -1,4 +1,4 @@
-#include "scene/png_image.h"
+#include "viewer/png_image.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

@@ -1,7 +1,8 @@
 #include "viewer_model.h"
 
+#include "base/text_convert.h"
 #include "frame_rate.h"
-#include "mesh/text_convert.h"
+#include "model_load.h"
 
 #include <algorithm>
 
@@ -26,11 +27,7 @@ void TViewerModel::Open(const std::string& fileName, GlSurface& view, std::int32
     Scene->Background[1] = 0.6f;
     Scene->Background[2] = 0.8f;
     Entity = std::make_unique<Tentity>();
-    Entity->SetColour(120, 170, 210);
-    Entity->LoadFromDxf(fileName);
-    Entity->ComputeNormals();
-    Entity->CentreOnOrigin();
-    Entity->SetPosition(0, 0, -10);
+    LoadModel(*Entity, fileName);
     Scene->Entities.push_back(Entity.get());
     Light = std::make_unique<Tlight>(1);
     Scene->Lights.push_back(Light.get());

@@ -1,4 +1,4 @@
-#include "app/startup_file.h"
+#include "viewer/startup_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,22 @@
+// Reads the 3DFACE entities of a DXF text.
+//
+// After the line "ENTITIES" the text is taken as pairs of lines: an integer group code, then
+// a value. Codes 10..13, 20..23, 30..33 set the x, y, z of corners 0..3, which persist from
+// one entity to the next; group code 0 starts the next entity, and the 3DFACE that it ends
+// is built from the corners as they stand (EmitFace3d). Reading ends at the group code 0
+// "ENDSEC" that closes the section, or at the end of the text.
+#pragma once
+
+#include "byte_source.h"
+#include "face_sink.h"
+#include "read_progress.h"
+
+namespace pv {
+
+/// Hands the triangles of the 3DFACEs of `source` to `sink`. Throws ConvertError for a group
+/// code that is not an integer, FloatOverflow for a corner value beyond float range and the
+/// source's InOutError; the triangles handed on before an error stay handed on. With
+/// `progress`, counts bytes and stops with TCancelled when asked to.
+void Read3dFaces(ByteSource& source, TFaceSink& sink, TReadProgress* progress = nullptr);
+
+} // namespace pv
