@@ -1,0 +1,214 @@
+#!/usr/bin/python3
+"""Checks the all-mesh reading of dxf_triangles against reference.py (ezdxf) on DXF files.
+
+    /usr/bin/python3 compare.py --tool PATH/dxf_triangles --cases DIR [--make] [NAME ...]
+
+For every DIR/*.dxf (or only the NAMEs given, with or without .dxf) runs
+`TOOL --all-meshes FILE`, which prints one triangle per line as nine numbers and exits 0,
+and compares its triangles with those of reference.py as unordered multisets: a triangle
+equals another when its corners, taken in the same cyclic order, lie within the tolerance
+(--rel-tol times the largest coordinate magnitude of the case). Where DIR/NAME.expect exists
+(the hand-worked files of make_cases.py), reference.py is held to it first. With --make,
+make_cases.py writes its files into DIR before anything is compared.
+
+Prints the missing and extra triangles of every mismatch and exits 1 when any case fails,
+77 when ezdxf cannot be imported (the test is then skipped), 2 on bad arguments.
+"""
+
+import argparse
+import glob
+import os
+import subprocess
+import sys
+from collections import defaultdict
+
+SKIP = 77
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def parse_triangles(text, source):
+    """Triangles from lines of nine numbers; raises ValueError naming the first bad line."""
+    tris = []
+    for n, line in enumerate(text.splitlines(), 1):
+        fields = line.split()
+        if not fields:
+            continue
+        try:
+            if len(fields) != 9:
+                raise ValueError
+            v = [float(f) for f in fields]
+        except ValueError:
+            raise ValueError("%s, line %d: not nine numbers: %r" % (source, n, line[:200])) from None
+        tris.append(((v[0], v[1], v[2]), (v[3], v[4], v[5]), (v[6], v[7], v[8])))
+    return tris
+
+
+def tolerance(rel_tol, *sets):
+    scale = max((abs(c) for tris in sets for t in tris for p in t for c in p), default=0.0)
+    return rel_tol * scale
+
+
+def _close(a, b, tol):
+    return all(abs(x - y) <= tol for p, q in zip(a, b) for x, y in zip(p, q))
+
+
+def _rotations(t):
+    return (t, (t[1], t[2], t[0]), (t[2], t[0], t[1]))
+
+
+def match(expected, got, tol):
+    """(missing, extra): the triangles of `expected` that `got` lacks and the rest of `got`,
+    each triangle of `got` standing for at most one of `expected`."""
+    cell = 2.0 * tol
+
+    def key(p):
+        return tuple(int(c // cell) for c in p) if cell > 0 else p
+
+    def near(p):
+        if cell == 0:
+            yield p
+            return
+        kx, ky, kz = key(p)
+        for dx in (-1, 0, 1):
+            for dy in (-1, 0, 1):
+                for dz in (-1, 0, 1):
+                    yield (kx + dx, ky + dy, kz + dz)
+
+    index = defaultdict(list)  # grid cell of a corner -> (triangle, corner)
+    for gi, t in enumerate(got):
+        for ci, p in enumerate(t):
+            index[key(p)].append((gi, ci))
+    used = [False] * len(got)
+    missing = []
+    for t in expected:
+        found = None
+        for k in near(t[0]):
+            for gi, ci in index.get(k, ()):
+                if not used[gi] and _close(t, _rotations(got[gi])[ci], tol):
+                    found = gi
+                    break
+            if found is not None:
+                break
+        if found is None:
+            missing.append(t)
+        else:
+            used[found] = True
+    extra = [t for gi, t in enumerate(got) if not used[gi]]
+    return missing, extra
+
+
+def _fmt(t):
+    return " ".join("%.9g" % c for p in t for c in p)
+
+
+def describe(missing, extra, tol, show, got_name, want_name):
+    """Lines showing the first `show` missing and extra triangles."""
+    lines = []
+    reversed_extra = [(t[2], t[1], t[0]) for t in extra]
+    if missing:
+        lines.append("  missing (in %s, not in %s): %d" % (want_name, got_name, len(missing)))
+        for t in missing[:show]:
+            note = ""
+            if any(_close(t, r, tol) for rt in reversed_extra[: 10 * show] for r in _rotations(rt)):
+                note = "   <- %s has it with the corners reversed" % got_name
+            lines.append("    " + _fmt(t) + note)
+    if extra:
+        lines.append("  extra (in %s, not in %s): %d" % (got_name, want_name, len(extra)))
+        lines.extend("    " + _fmt(t) for t in extra[:show])
+    return lines
+
+
+def compare_sets(want, got, rel_tol, show, got_name, want_name):
+    """Empty list when the two agree, else the lines describing the difference."""
+    tol = tolerance(rel_tol, want, got)
+    missing, extra = match(want, got, tol)
+    if not missing and not extra:
+        return []
+    head = "  %d triangles in %s, %d in %s (tolerance %.3g)" % (len(got), got_name, len(want), want_name, tol)
+    return [head] + describe(missing, extra, tol, show, got_name, want_name)
+
+
+def run_tool(tool, path, timeout):
+    """(triangles, None) or (None, reason)."""
+    try:
+        proc = subprocess.run([tool, "--all-meshes", path], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                              timeout=timeout)
+    except (OSError, subprocess.TimeoutExpired) as e:
+        return None, "could not run %s: %s" % (tool, e)
+    stderr = proc.stderr.decode("utf-8", "replace").strip()
+    if proc.returncode != 0:
+        return None, "%s exited %d: %s" % (os.path.basename(tool), proc.returncode, stderr or "(no message)")
+    try:
+        return parse_triangles(proc.stdout.decode("ascii"), "tool output"), None
+    except (UnicodeDecodeError, ValueError) as e:
+        return None, str(e)
+
+
+def check_case(path, args, reference):
+    """Lines describing what is wrong with one case; empty when it passes."""
+    try:
+        want = reference.triangles(path)
+    except Exception as e:  # any failure of the reference is reported with the case
+        return ["  reference.py could not read it: %s: %s" % (type(e).__name__, e)]
+    problems = []
+    expect_path = path[: -len(".dxf")] + ".expect"
+    if os.path.exists(expect_path):
+        with open(expect_path) as f:
+            hand = parse_triangles(f.read(), expect_path)
+        diff = compare_sets(hand, want, args.rel_tol, args.show, "reference.py", os.path.basename(expect_path))
+        if diff:
+            problems += ["  reference.py disagrees with the hand-worked triangles:"] + diff
+    got, error = run_tool(args.tool, path, args.timeout)
+    if error:
+        return problems + ["  " + error]
+    return problems + compare_sets(want, got, args.rel_tol, args.show, "the tool", "reference.py")
+
+
+def main(argv=None):
+    ap = argparse.ArgumentParser(prog="compare.py", description=__doc__.split("\n")[0])
+    ap.add_argument("--tool", required=True, help="dxf_triangles executable")
+    ap.add_argument("--cases", required=True, help="folder of the DXF cases")
+    ap.add_argument("--make", action="store_true", help="write make_cases.py's files into --cases first")
+    ap.add_argument("--rel-tol", type=float, default=1e-5,
+                    help="tolerance per coordinate, relative to the largest magnitude (default 1e-5)")
+    ap.add_argument("--show", type=int, default=5, help="triangles shown per difference (default 5)")
+    ap.add_argument("--timeout", type=float, default=120.0, help="seconds allowed per tool run (default 120)")
+    ap.add_argument("names", nargs="*", help="only these cases")
+    args = ap.parse_args(argv)
+
+    sys.path.insert(0, HERE)
+    try:
+        import reference
+        if args.make:
+            import make_cases
+    except ImportError as e:
+        print("compare.py: %s; ezdxf is in Debian's python3-ezdxf, run with /usr/bin/python3" % e)
+        return SKIP
+    if args.make:
+        make_cases.make(args.cases)
+    if not os.path.isfile(args.tool) or not os.access(args.tool, os.X_OK):
+        print("compare.py: no executable at %s" % args.tool, file=sys.stderr)
+        return 2
+    if args.names:
+        paths = [os.path.join(args.cases, n if n.endswith(".dxf") else n + ".dxf") for n in args.names]
+    else:
+        paths = sorted(glob.glob(os.path.join(args.cases, "*.dxf")))
+    if not paths:
+        print("compare.py: no .dxf files in %s" % args.cases, file=sys.stderr)
+        return 2
+
+    failed = []
+    for path in paths:
+        problems = check_case(path, args, reference)
+        name = os.path.basename(path)
+        print(("FAIL " if problems else "ok   ") + name)
+        for line in problems:
+            print(line)
+        if problems:
+            failed.append(name)
+    print("%d cases, %d failed%s" % (len(paths), len(failed), (": " + " ".join(failed)) if failed else ""))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
