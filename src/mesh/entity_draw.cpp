@@ -498,6 +498,22 @@ bool ClientArraysFree() {
     return true;
 }
 
+/// GL_NORMALIZE on for the life of the object when asked, and off again afterwards.
+class TNormalizeWhile {
+public:
+    explicit TNormalizeWhile(bool on) : on_(on) {
+        if (on_) glEnable(GL_NORMALIZE);
+    }
+    TNormalizeWhile(const TNormalizeWhile&) = delete;
+    TNormalizeWhile& operator=(const TNormalizeWhile&) = delete;
+    ~TNormalizeWhile() {
+        if (on_) glDisable(GL_NORMALIZE);
+    }
+
+private:
+    bool on_;
+};
+
 } // namespace
 
 void Tentity::Draw() const {
@@ -520,6 +536,11 @@ void Tentity::Draw() const {
     glRotatef(Rotation.x, 1, 0, 0);
     glRotatef(Rotation.y, 0, 1, 0);
     glRotatef(Rotation.z, 0, 0, 1);
+    // A scale other than 1 would scale the normals too: GL makes them unit length again
+    // while this entity draws, so the lighting stays as at scale 1.
+    const bool scaled = ViewScale != 1.0f;
+    const TNormalizeWhile normalize(scaled);
+    if (scaled) glScalef(ViewScale, ViewScale, ViewScale);
 
     if (Faces.empty()) return;
     GLint shadeModel = GL_SMOOTH;

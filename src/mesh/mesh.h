@@ -161,6 +161,9 @@ public:
     TVec3 Position;
     TVec3 Rotation; ///< degrees about X, Y, Z
     TRenderMode RenderMode = rmSolid;
+    /// Uniform scale about the origin, applied after the rotations; 1 draws the model as it
+    /// is (the view's Fit changes it). Lighting is the same at every scale.
+    float ViewScale = 1;
     /// Kept between frames by Draw (entity_draw.cpp): the structure of its vertex arrays.
     mutable std::shared_ptr<void> DrawCache;
 
