@@ -7,9 +7,9 @@ For every DIR/*.dxf (or only the NAMEs given, with or without .dxf) runs
 `TOOL --all-meshes FILE`, which prints one triangle per line as nine numbers and exits 0,
 and compares its triangles with those of reference.py as unordered multisets: a triangle
 equals another when its corners, taken in the same cyclic order, lie within the tolerance
-(--rel-tol times the largest coordinate magnitude of the case). Where DIR/NAME.expect exists
-(the hand-worked files of make_cases.py), reference.py is held to it first. With --make,
-make_cases.py writes its files into DIR before anything is compared.
+(--rel-tol times the largest coordinate magnitude of the expected triangles). Where
+DIR/NAME.expect exists (the hand-worked files of make_cases.py), reference.py is held to it
+first. With --make, make_cases.py writes its files into DIR before anything is compared.
 
 Prints the missing and extra triangles of every mismatch and exits 1 when any case fails,
 77 when ezdxf cannot be imported (the test is then skipped), 2 on bad arguments.
@@ -17,6 +17,7 @@ Prints the missing and extra triangles of every mismatch and exits 1 when any ca
 
 import argparse
 import glob
+import math
 import os
 import subprocess
 import sys
@@ -37,15 +38,18 @@ def parse_triangles(text, source):
             if len(fields) != 9:
                 raise ValueError
             v = [float(f) for f in fields]
+            if not all(math.isfinite(x) for x in v):
+                raise ValueError
         except ValueError:
-            raise ValueError("%s, line %d: not nine numbers: %r" % (source, n, line[:200])) from None
+            raise ValueError("%s, line %d: not nine finite numbers: %r" % (source, n, line[:200])) from None
         tris.append(((v[0], v[1], v[2]), (v[3], v[4], v[5]), (v[6], v[7], v[8])))
     return tris
 
 
-def tolerance(rel_tol, *sets):
-    scale = max((abs(c) for tris in sets for t in tris for p in t for c in p), default=0.0)
-    return rel_tol * scale
+def tolerance(rel_tol, tris):
+    """rel_tol times the largest coordinate magnitude of the expected triangles (a wild
+    value in the output under test must not widen it)."""
+    return rel_tol * max((abs(c) for t in tris for p in t for c in p), default=0.0)
 
 
 def _close(a, b, tol):
@@ -120,7 +124,7 @@ def describe(missing, extra, tol, show, got_name, want_name):
 
 def compare_sets(want, got, rel_tol, show, got_name, want_name):
     """Empty list when the two agree, else the lines describing the difference."""
-    tol = tolerance(rel_tol, want, got)
+    tol = tolerance(rel_tol, want)
     missing, extra = match(want, got, tol)
     if not missing and not extra:
         return []

@@ -91,6 +91,8 @@ def build_faces(doc):
         layout.add_3dface([(-5, -5, dz), (-1, -5, dz), (-1, -1, dz), (-5, -5, dz)])  # 4th = 1st
         layout.add_3dface([(10, 0, dz), (12, 0, dz), (12, 0, dz), (10, 2, dz)])  # 3rd = 2nd
         layout.add_3dface([(5, 5, dz), (6, 5, dz), (6, 6, dz), (6, 6, dz)])  # 4th = 3rd
+        # 4th and 3rd differ as floats near 1, not once the block has moved them near 20.
+        layout.add_3dface([(1, 0, dz), (2, 0, dz), (1, 1, dz), (1.0000003, 1, dz)])
         layout.add_3dface(
             [(100.25, -200.5, 300.125), (101.5, -200.5, 300.125), (101.5, -199.25, 301.0), (100.25, -199.25, 301.0)]
         )
