@@ -69,11 +69,22 @@ void Read(std::string_view bytes, Builder& b) {
     auto line = [&]() -> std::string_view { return next < lines.size() ? lines[next++] : ""; };
     auto atEnd = [&] { return next >= lines.size(); };
 
-    bool found;
-    do {
-        found = line() == "ENTITIES";
-    } while (!found && !atEnd());
-    if (!found) return;
+    // The first ENTITIES line whose three lines before are a group code 0, SECTION and a
+    // group code 2; without one, the first line reading ENTITIES. The search reads at least
+    // one line.
+    const auto isCode = [](std::string_view text, std::int32_t value) {
+        const std::optional<std::int32_t> code = ReferenceInt(text);
+        return code && *code == value;
+    };
+    std::optional<std::size_t> start;
+    for (std::size_t i = 3; i < lines.size() && !start; ++i)
+        if (lines[i] == "ENTITIES" && isCode(lines[i - 3], 0) && lines[i - 2] == "SECTION" &&
+            isCode(lines[i - 1], 2))
+            start = i;
+    for (std::size_t i = 0; i < lines.size() && !start; ++i)
+        if (lines[i] == "ENTITIES") start = i;
+    if (!start) return;
+    next = *start + 1;
 
     RefPoint corners[4] = {};
     bool face = false;

@@ -9,6 +9,11 @@
 
 namespace pv {
 
+const long double kExactPow10[28] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,
+                                     1e7L,  1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L,
+                                     1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L, 1e20L,
+                                     1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
+
 namespace {
 
 int HexDigit(char c) {
@@ -25,12 +30,6 @@ bool IsDigit(char c) {
 // Written exponents from this magnitude on are beyond every long double.
 constexpr std::int64_t kHugeExponent = 5120;
 constexpr std::int64_t kExponentCap = 1000000000;
-
-// Powers of ten that a long double holds exactly (5^27 < 2^64).
-constexpr long double kPow10[] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,
-                                  1e7L,  1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L,
-                                  1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L, 1e20L,
-                                  1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
 
 locale_t ClassicLocale() {
     static const locale_t c = newlocale(LC_ALL_MASK, "C", nullptr);
@@ -284,8 +283,8 @@ float RealScanner::Finish() {
     }
     if (count_ <= kFastDigits && e >= -27 && e <= 27) {
         // One correctly rounded operation on exact operands.
-        value = e >= 0 ? static_cast<long double>(m) * kPow10[e]
-                       : static_cast<long double>(m) / kPow10[-e];
+        value = e >= 0 ? static_cast<long double>(m) * kExactPow10[e]
+                       : static_cast<long double>(m) / kExactPow10[-e];
     } else {
         std::string text = count_ <= kFastDigits ? std::to_string(m) : digits_;
         if (sticky_) { // stands for the dropped digits: only their being non-zero matters

@@ -74,4 +74,66 @@ private:
 /// Converts a whole coordinate text with RealScanner.
 float DxfTextToSingle(std::string_view text);
 
+/// Powers of ten that a long double holds exactly (5^27 < 2^64).
+extern const long double kExactPow10[28];
+
+/// The integer text conversion of a whole line in its common shape: spaces, an optional
+/// "-", one to nine decimal digits. True with the value; false when the text has any other
+/// shape, and must go through IntScanner (which may still accept it).
+inline bool ScanCode(std::string_view text, std::int32_t& value) {
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    while (i < n && text[i] == ' ')
+        ++i;
+    const bool negative = i < n && text[i] == '-';
+    if (negative) ++i;
+    if (i == n || n - i > 9) return false;
+    std::int32_t v = 0;
+    for (; i < n; ++i) {
+        const unsigned d = static_cast<unsigned char>(text[i]) - unsigned{'0'};
+        if (d > 9) return false;
+        v = v * 10 + static_cast<std::int32_t>(d);
+    }
+    value = negative ? -v : v;
+    return true;
+}
+
+/// RealScanner's value of a whole line in its common shape: spaces, an optional sign,
+/// digits with an optional "." (at least one digit), at most 19 significant digits and 27
+/// after the point, no exponent. True with the very value RealScanner gives (one correctly
+/// rounded long double operation, then float); false for any other shape.
+inline bool ScanReal(std::string_view text, float& value) {
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    while (i < n && text[i] == ' ')
+        ++i;
+    bool negative = false;
+    if (i < n && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    std::uint64_t m = 0;
+    int significant = 0, fraction = 0;
+    bool digit = false, point = false;
+    for (; i < n; ++i) {
+        const unsigned d = static_cast<unsigned char>(text[i]) - unsigned{'0'};
+        if (d > 9) {
+            if (text[i] != '.' || point) return false;
+            point = true;
+            continue;
+        }
+        digit = true;
+        fraction += point;
+        if (m == 0 && d == 0) continue; // a leading zero only moves the point
+        if (significant == 19) return false;
+        m = m * 10 + d;
+        ++significant;
+    }
+    if (!digit || fraction > 27) return false;
+    if (m == 0) {
+        value = negative ? -0.0f : 0.0f;
+        return true;
+    }
+    long double v = static_cast<long double>(m) / kExactPow10[fraction];
+    value = static_cast<float>(negative ? -v : v);
+    return true;
+}
+
 } // namespace pv

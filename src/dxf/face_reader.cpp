@@ -4,8 +4,10 @@
 #include "base/text_convert.h"
 #include "line_reader.h"
 
-#include <algorithm>
 #include <cstdint>
+#include <exception>
+#include <optional>
+#include <vector>
 
 namespace pv {
 
@@ -23,48 +25,249 @@ float& Coordinate(TCorner (&corners)[4], int slot) {
     return corners[slot / 3].*kAxis[slot % 3];
 }
 
+// The first characters of a line, enough to tell the few names the reader looks for, and
+// its length.
+struct TName {
+    char Head[8] = {};
+    std::uint64_t Length = 0;
+
+    void Feed(std::string_view piece) {
+        for (std::size_t i = 0; i < piece.size() && Length + i < sizeof Head; ++i)
+            Head[Length + i] = piece[i];
+        Length += piece.size();
+    }
+    bool Is(std::string_view word) const {
+        return Length == word.size() && std::string_view(Head, word.size()) == word;
+    }
+};
+
+// One line as a group code, a name and (when asked) a coordinate, for the search.
+struct TLine {
+    TName Name;
+    bool Valid = false; ///< the line is an integer by the integer text conversion
+    std::int32_t Code = 0;
+    std::optional<IntScanner> CodeText; ///< kept for the message when it is no plain integer
+    float Real = 0;
+    std::optional<RealScanner> RealText; ///< when the line is no plain coordinate
+
+    bool Zero() const { return Valid && Code == 0; }
+    bool Two() const { return Valid && Code == 2; }
+    /// The coordinate; throws FloatOverflow.
+    float Coordinate() { return RealText ? RealText->Finish() : Real; }
+};
+
+TLine ReadLineOf(TLineReader& in, bool coordinate) {
+    TLine l;
+    const auto piece = [&](std::string_view text) {
+        l.Name.Feed(text);
+        if (!l.CodeText) l.CodeText.emplace();
+        l.CodeText->Feed(text);
+        if (coordinate) {
+            if (!l.RealText) l.RealText.emplace();
+            l.RealText->Feed(text);
+        }
+    };
+    in.ReadLine(
+        [&](std::string_view line) {
+            l.Name.Feed(line);
+            if (ScanCode(line, l.Code)) {
+                l.Valid = true;
+                if (coordinate) ScanReal(line, l.Real); // a plain integer is a plain coordinate
+                return;
+            }
+            l.CodeText.emplace();
+            l.CodeText->Feed(line);
+            if (coordinate && !ScanReal(line, l.Real)) {
+                l.RealText.emplace();
+                l.RealText->Feed(line);
+            }
+        },
+        piece);
+    if (l.CodeText) {
+        l.Valid = l.CodeText->Valid();
+        if (l.Valid) l.Code = l.CodeText->Value();
+    }
+    return l;
+}
+
+// The last three lines the search has seen.
+class TRecentLines {
+public:
+    /// Whether `line` is an ENTITIES line that names a section: the three lines before it
+    /// are a group code 0, SECTION and a group code 2.
+    bool NamesSection(const TLine& line) const {
+        return line.Name.Is("ENTITIES") && zero_[0] && section_[1] && two_[2];
+    }
+    void Push(const TLine& line) {
+        for (int i = 0; i < 2; ++i) {
+            zero_[i] = zero_[i + 1];
+            section_[i] = section_[i + 1];
+            two_[i] = two_[i + 1];
+        }
+        zero_[2] = line.Zero();
+        section_[2] = line.Name.Is("SECTION");
+        two_[2] = line.Two();
+    }
+
+private:
+    bool zero_[3] = {}, section_[3] = {}, two_[3] = {};
+};
+
+// Triangles held back until it is known whether they count.
+class THeldFaces : public TFaceSink {
+public:
+    void Triangle(const TCorner& a, const TCorner& b, const TCorner& c) override {
+        held_.insert(held_.end(), {a, b, c});
+    }
+    void HandOn(TFaceSink& sink) const {
+        for (std::size_t i = 0; i < held_.size(); i += 3)
+            sink.Triangle(held_[i], held_[i + 1], held_[i + 2]);
+    }
+
+private:
+    std::vector<TCorner> held_;
+};
+
+// Reads the pairs after the ENTITIES line that names the section, to the group code 0
+// ENDSEC or the end of the text: corners, and the faces of each 3DFACE handed on when the
+// next group code 0 arrives.
+void ReadPairs(TLineReader& in, TFaceSink& sink) {
+    TCorner corners[4] = {};
+    bool inFace = false;
+    std::optional<IntScanner> codeText;
+    std::optional<RealScanner> realText;
+    do {
+        // The group-code line, as a plain integer when it has the common shape.
+        std::int32_t code = 0;
+        bool plain = false;
+        codeText.reset();
+        in.ReadLine(
+            [&](std::string_view line) {
+                plain = ScanCode(line, code);
+                if (plain) return;
+                codeText.emplace();
+                codeText->Feed(line);
+            },
+            [&](std::string_view piece) {
+                if (!codeText) codeText.emplace();
+                codeText->Feed(piece);
+            });
+        if (!plain) {
+            if (!codeText->Valid()) {
+                in.SkipLine(); // the value line belongs to the pair read before the error
+                throw ConvertError(codeText->Quoted());
+            }
+            code = codeText->Value();
+        }
+
+        if (code == 0) {
+            if (inFace) EmitFace3d(sink, corners);
+            TName name;
+            in.ReadPieces([&](std::string_view piece) { name.Feed(piece); });
+            inFace = name.Is("3DFACE");
+            if (name.Is("ENDSEC")) return;
+        } else if (const int slot = CornerSlot(code); slot >= 0) {
+            float value = 0;
+            realText.reset();
+            in.ReadLine(
+                [&](std::string_view line) {
+                    if (ScanReal(line, value)) return;
+                    realText.emplace();
+                    realText->Feed(line);
+                },
+                [&](std::string_view piece) {
+                    if (!realText) realText.emplace();
+                    realText->Feed(piece);
+                });
+            Coordinate(corners, slot) = realText ? realText->Finish() : value;
+        } else {
+            in.SkipLine();
+        }
+    } while (!in.AtEnd());
+}
+
+// How the reading of the pairs after a first ENTITIES line that names no section ended.
+enum class THeldEnd {
+    End,          ///< the end of the text
+    Stopped,      ///< ENDSEC or an error: the search goes on after it
+    SectionFound, ///< a line on the way names the ENTITIES section: read from there
+};
+
+// The pairs after a first ENTITIES line that names no section, read as ReadPairs would,
+// their faces held and any error kept, while every line is watched for one that names the
+// section.
+THeldEnd ReadHeldPairs(TLineReader& in, THeldFaces& held, std::exception_ptr& error,
+                       TRecentLines& recent) {
+    TCorner corners[4] = {};
+    bool inFace = false;
+    do {
+        const TLine codeLine = ReadLineOf(in, false);
+        if (recent.NamesSection(codeLine)) return THeldEnd::SectionFound;
+        recent.Push(codeLine);
+        const int slot = codeLine.Valid ? CornerSlot(codeLine.Code) : -1;
+        TLine valueLine = ReadLineOf(in, slot >= 0);
+        if (recent.NamesSection(valueLine)) return THeldEnd::SectionFound;
+        recent.Push(valueLine);
+        try {
+            if (!codeLine.Valid) throw ConvertError(codeLine.CodeText->Quoted());
+            if (codeLine.Code == 0) {
+                if (inFace) EmitFace3d(held, corners);
+                inFace = valueLine.Name.Is("3DFACE");
+                if (valueLine.Name.Is("ENDSEC")) return THeldEnd::Stopped;
+            } else if (slot >= 0) {
+                Coordinate(corners, slot) = valueLine.Coordinate();
+            }
+        } catch (const PvError&) {
+            error = std::current_exception();
+            return THeldEnd::Stopped;
+        }
+    } while (!in.AtEnd());
+    return THeldEnd::End;
+}
+
 } // namespace
 
 void Read3dFaces(ByteSource& source, TFaceSink& sink, TReadProgress* progress) {
     TLineReader in(source, progress);
 
-    bool found;
-    do {
-        found = in.LineIs("ENTITIES");
-    } while (!found && !in.AtEnd());
-    if (!found) return;
-
-    TCorner corners[4] = {};
-    bool inFace = false;
-    do {
-        IntScanner codeLine;
-        in.ReadPieces([&](std::string_view piece) { codeLine.Feed(piece); });
-        if (!codeLine.Valid()) {
-            in.SkipLine(); // the value line belongs to the pair read before the error
-            throw ConvertError(codeLine.Quoted());
-        }
-        const std::int32_t code = codeLine.Value();
-        if (code == 0) {
-            if (inFace) EmitFace3d(sink, corners);
-            char name[7];
-            std::size_t length = 0;
-            in.ReadPieces([&](std::string_view piece) {
-                for (const char ch : piece) {
-                    if (length < sizeof name) name[length] = ch;
-                    ++length;
-                }
-            });
-            const std::string_view value(name, std::min(length, sizeof name));
-            inFace = length == 6 && value == "3DFACE";
-            if (length == 6 && value == "ENDSEC") return;
-        } else if (const int slot = CornerSlot(code); slot >= 0) {
-            RealScanner number;
-            in.ReadPieces([&](std::string_view piece) { number.Feed(piece); });
-            Coordinate(corners, slot) = number.Finish();
-        } else {
-            in.SkipLine();
-        }
-    } while (!in.AtEnd());
+    // The search takes the first ENTITIES line that names a section. A layer or a block
+    // called ENTITIES may come earlier, in a section of its own that ENDSEC closes. Only a
+    // text in which no line names the section falls back to the first line reading ENTITIES;
+    // the pairs after that line are read on the way, their faces held back (and any error
+    // kept) until the search has seen the whole text.
+    TRecentLines recent;
+    THeldFaces held;
+    std::exception_ptr heldError;
+    bool heldRead = false;
+    bool named = false; // a line names the section: the pairs after it are read
+    try {
+        do {
+            const TLine line = ReadLineOf(in, false);
+            if (recent.NamesSection(line)) {
+                named = true;
+                break;
+            }
+            recent.Push(line);
+            if (heldRead || !line.Name.Is("ENTITIES")) continue;
+            heldRead = true;
+            const THeldEnd end = ReadHeldPairs(in, held, heldError, recent);
+            if (end == THeldEnd::SectionFound) {
+                named = true;
+                break;
+            }
+            if (end == THeldEnd::End) break;
+        } while (!in.AtEnd());
+    } catch (...) {
+        // The text can't be read to its end: the faces read so far count.
+        held.HandOn(sink);
+        throw;
+    }
+    if (named) {
+        ReadPairs(in, sink);
+        return;
+    }
+    held.HandOn(sink);
+    if (heldError) std::rethrow_exception(heldError);
 }
 
 } // namespace pv

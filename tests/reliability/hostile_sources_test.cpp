@@ -193,9 +193,10 @@ TEST(HostileSources, NotDxfText) {
          [](MadeSource& s) { s.Random(64 * kMiB, 2, false); }, Empty(), kChunk, 16},
         {"random bytes without Ctrl-Z: read to the end, no ENTITIES line",
          [](MadeSource& s) { s.Random(64 * kMiB, 3, true); }, Empty(), kAll, 16},
-        {"random bytes after ENTITIES: the first line is no group code",
+        {"random bytes after a bare ENTITIES: read to the end in search of a section named "
+         "ENTITIES, then the first line after it is no group code",
          [](MadeSource& s) { s.Text("ENTITIES\r\n").Random(64 * kMiB, 9, true); },
-         Fails("'" + randomLine + kNotInteger), kChunk, 16},
+         Fails("'" + randomLine + kNotInteger), kAll, 16},
         {"UTF-16 little-endian: no line reads ENTITIES",
          [](MadeSource& s) { s.Text(Utf16(test::SquareFile(), false)); }, Empty(), kAll, 16},
         {"UTF-16 big-endian: no line reads ENTITIES",
