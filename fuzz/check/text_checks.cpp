@@ -80,6 +80,10 @@ void CheckInt(std::string_view text, std::ostream& out) {
             << (scanner.Valid() ? std::to_string(scanner.Value()) : "no integer") << "\n";
     if (!expected && scanner.Quoted() != text)
         out << "IntScanner quotes '" << Escaped(scanner.Quoted()) << "'\n";
+    std::int32_t fast = 0;
+    if (ScanCode(text, fast) && (!expected || fast != *expected))
+        out << "ScanCode gives " << fast << ", expected "
+            << (expected ? std::to_string(*expected) : "no integer") << "\n";
 }
 
 void CheckReal(std::string_view text, std::ostream& out) {
@@ -91,6 +95,10 @@ void CheckReal(std::string_view text, std::ostream& out) {
     const RealOutcome pieces = ConvertInPieces(text);
     if (!(pieces == whole))
         out << "RealScanner fed in pieces gives " << Show(pieces) << ", whole text " << Show(whole)
+            << "\n";
+    float fast = 0;
+    if (ScanReal(text, fast) && !(RealOutcome{false, fast} == whole))
+        out << "ScanReal gives " << Show(RealOutcome{false, fast}) << ", whole text " << Show(whole)
             << "\n";
 }
 

@@ -530,3 +530,78 @@ TEST(RealScanner, PiecesGiveTheSameValueAsTheWholeText) {
 
 } // namespace
 } // namespace pv
+
+namespace pv {
+namespace {
+
+// The readers convert whole lines of the common shapes without the general scanners; where
+// they do, the result must be the very one the general conversion gives.
+TEST(FastConversions, AgreeWithTheGeneralConversions) {
+    std::vector<std::string> texts = {"0",
+                                      "-0",
+                                      "+0",
+                                      "0.0",
+                                      "-0.0",
+                                      ".5",
+                                      "-.5",
+                                      "5.",
+                                      "1.23456",
+                                      "  -12.5",
+                                      "007",
+                                      "123456789",
+                                      "1234567890",
+                                      "-999999999",
+                                      "0.1",
+                                      "0.3",
+                                      "3.4028235",
+                                      "340282350000000000000",
+                                      "9999999999999999999",
+                                      "99999999999999999999",
+                                      "0.000000000000000000000000001",
+                                      "0.0000000000000000000000000001",
+                                      "1.000000000000000000000000000",
+                                      "16777217",
+                                      "0.30000001192092896",
+                                      "1e5",
+                                      "1.5 ",
+                                      "3,5",
+                                      "",
+                                      " ",
+                                      "-",
+                                      ".",
+                                      "+",
+                                      "1..2",
+                                      "$A"};
+    std::mt19937 random(17);
+    const std::string alphabet = " -+.0123456789";
+    for (int i = 0; i < 20000; ++i) {
+        std::string text(random() % 24, ' ');
+        for (char& c : text)
+            c = random() % 4 == 0 ? alphabet[random() % alphabet.size()]
+                                  : static_cast<char>('0' + random() % 10);
+        texts.push_back(text);
+    }
+    for (const std::string& text : texts) {
+        SCOPED_TRACE("'" + text + "'");
+        float fast = 0;
+        if (ScanReal(text, fast)) {
+            const float general = DxfTextToSingle(text);
+            EXPECT_EQ(test::Bits(fast), test::Bits(general));
+        }
+        std::int32_t code = 0, general = 0;
+        if (ScanCode(text, code)) {
+            ASSERT_TRUE(TryTextToInt(text, general));
+            EXPECT_EQ(code, general);
+        }
+    }
+    // The shapes that files hold take the fast way.
+    float value = 0;
+    std::int32_t code = 0;
+    for (const char* text : {"1.23456", "-0.5", "  12", "0", "100.000001"})
+        EXPECT_TRUE(ScanReal(text, value)) << text;
+    for (const char* text : {"0", " 10", "330", "-1"})
+        EXPECT_TRUE(ScanCode(text, code)) << text;
+}
+
+} // namespace
+} // namespace pv
