@@ -20,8 +20,8 @@ using test::TTriangle;
 // A triangle at height z: corners (0, 0, z), (1, 0, z), (1, 1, z), the fourth repeating the
 // third; the reader gives it as (1, 1, z), (1, 0, z), (0, 0, z).
 std::string Face(const std::string& z) {
-    return Join({"0", "3DFACE", "8", "0", "10", "0", "20", "0", "30", z, "11", "1", "21", "0",
-                 "31", z, "12", "1", "22", "1", "32", z, "13", "1", "23", "1", "33", z});
+    return Join({"0",  "3DFACE", "8",  "0", "10", "0", "20", "0", "30", z,   "11", "1", "21", "0",
+                 "31", z,        "12", "1", "22", "1", "32", z,   "13", "1", "23", "1", "33", z});
 }
 
 TTriangle Read(float z) {
@@ -34,8 +34,8 @@ std::string Section(const std::string& name, const std::string& body) {
 
 // A layer table whose one layer is called ENTITIES.
 const std::string kLayerTable =
-    Section("TABLES", Join({"0", "TABLE", "2", "LAYER", "70", "1", "0", "LAYER", "2",
-                            "ENTITIES", "70", "0", "62", "7", "6", "CONTINUOUS", "0", "ENDTAB"}));
+    Section("TABLES", Join({"0", "TABLE", "2", "LAYER", "70", "1", "0", "LAYER", "2", "ENTITIES",
+                            "70", "0", "62", "7", "6", "CONTINUOUS", "0", "ENDTAB"}));
 
 struct TCase {
     const char* Name;
@@ -52,30 +52,46 @@ TEST(FaceReader, StartsAtTheLineThatNamesTheEntitiesSection) {
                               Face("7") + Join({"0", "ENDBLK"}));
     const std::string eof = Join({"0", "EOF"});
     const std::vector<TCase> cases = {
-        {"a layer named ENTITIES before the section", kLayerTable + entities + eof,
-         {Read(1), Read(2)}, ""},
+        {"a layer named ENTITIES before the section",
+         kLayerTable + entities + eof,
+         {Read(1), Read(2)},
+         ""},
         {"and 3DFACEs in BLOCKS, a huge value in OBJECTS after the section",
-         kLayerTable + blocks + entities + objects + eof, {Read(1), Read(2)}, ""},
+         kLayerTable + blocks + entities + objects + eof,
+         {Read(1), Read(2)},
+         ""},
         {"a layer named ENTITIES is the only one: read to its section's ENDSEC",
-         kLayerTable + blocks + objects + eof, {}, ""},
+         kLayerTable + blocks + objects + eof,
+         {},
+         ""},
         {"group codes of other shapes name the section too",
          Join({"  0", "SECTION", "+2", "ENTITIES"}) + Face("3") + Join({"0", "ENDSEC"}),
-         {Read(3)}, ""},
+         {Read(3)},
+         ""},
         {"no SECTION before: the first line reading ENTITIES",
-         Join({"ENTITIES"}) + Face("4") + Join({"0", "EOF"}), {Read(4)}, ""},
+         Join({"ENTITIES"}) + Face("4") + Join({"0", "EOF"}),
+         {Read(4)},
+         ""},
         {"the section named after a bare ENTITIES whose pairs end in an error",
-         Join({"ENTITIES", "x"}) + Face("5") + Section("ENTITIES", Face("6")), {Read(6)}, ""},
+         Join({"ENTITIES", "x"}) + Face("5") + Section("ENTITIES", Face("6")),
+         {Read(6)},
+         ""},
         {"a bare ENTITIES whose pairs end in an error, and no section: the error",
          Join({"ENTITIES"}) + Face("5") + Join({"0", "EOF", "bad", "value"}) + Face("8"),
-         {Read(5)}, "'bad' is not a valid integer value"},
+         {Read(5)},
+         "'bad' is not a valid integer value"},
         {"the section named inside the pairs of a bare ENTITIES",
-         Join({"ENTITIES"}) + Face("5") + Section("ENTITIES", Face("6")), {Read(6)}, ""},
+         Join({"ENTITIES"}) + Face("5") + Section("ENTITIES", Face("6")),
+         {Read(6)},
+         ""},
         {"the section named across the pairs, out of step with them",
          Join({"ENTITIES", "8", "0"}) + Face("5") + Join({"0"}) + Section("ENTITIES", Face("6")),
-         {Read(6)}, ""},
+         {Read(6)},
+         ""},
         {"a huge coordinate after a bare ENTITIES, and no section: the overflow",
          Join({"ENTITIES"}) + Face("5") + Join({"0", "3DFACE", "10", "4e38"}) + Face("9"),
-         {Read(5)}, "Floating point overflow"},
+         {Read(5)},
+         "Floating point overflow"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
