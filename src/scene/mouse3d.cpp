@@ -41,6 +41,8 @@ void T3dMouse::Track(TShiftState shift, float x, float y) {
     if (Target == nullptr) return;
     TVec3& rotation = Target->Rotation;
     TVec3& position = Target->Position;
+    LastX = x;
+    LastY = y;
 
     const bool left = (shift & ssLeft) != 0;
     if (!LeftDragging && left) {
@@ -64,6 +66,19 @@ void T3dMouse::Track(TShiftState shift, float x, float y) {
         Drive(rotation.y, x, Anchors[kRotY], Scales[kRotY], Blocked[msRotationY]);
     } else if (RightDragging) {
         RightDragging = false;
+    }
+}
+
+void T3dMouse::Reanchor() {
+    if (Target == nullptr) return;
+    const TVec3& rotation = Target->Rotation;
+    if (LeftDragging) {
+        Anchors[kRotZ] = AnchorFor(LastX, rotation.z, Scales[kRotZ]);
+        Anchors[kRotX] = AnchorFor(LastY, rotation.x, Scales[kRotX]);
+    }
+    if (RightDragging) {
+        Anchors[kPosZ] = AnchorFor(LastY, Target->Position.z, Scales[kPosZ]);
+        Anchors[kRotY] = AnchorFor(LastX, rotation.y, Scales[kRotY]);
     }
 }
 

@@ -42,6 +42,11 @@ public:
     /// whose scale is 0 stays as it is: its anchor is then the coordinate at the start of the
     /// drag, so a scale set during the drag applies from there.
     void Track(TShiftState shift, float x, float y);
+    /// For each drag in progress, takes its anchors again at the coordinates of the last Track
+    /// call and the target's values now, so that the drag goes on from values that something
+    /// else (a key, the wheel, a view command) has set instead of undoing them. Without a
+    /// target or a drag, nothing changes.
+    void Reanchor();
 
     bool LeftDragging = false;
     bool RightDragging = false;
@@ -49,6 +54,7 @@ public:
     float Anchors[6] = {0, 0, 0, 0, 0, 0}; ///< Position x, y, z, Rotation X, Y, Z
     float Scales[6] = {0, 0, 0, 0, 0, 0};  ///< same order
     bool Blocked[7] = {false, false, false, false, false, false, false}; ///< slots 1..6 used
+    float LastX = 0, LastY = 0; ///< the coordinates of the last Track call with a target
 };
 
 } // namespace pv

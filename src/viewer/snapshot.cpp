@@ -7,41 +7,54 @@
 
 namespace pv {
 
-TRgbImage RenderSnapshot(const SnapshotOptions& options) {
-    if (options.Width < 1 || options.Height < 1 || options.Width > kMaxSnapshotSide ||
-        options.Height > kMaxSnapshotSide)
+namespace {
+
+void CheckSize(int width, int height) {
+    if (width < 1 || height < 1 || width > kMaxSnapshotSide || height > kMaxSnapshotSide)
         throw SnapshotError("Snapshot size must be from 1x1 to 16384x16384");
+}
 
-    Tentity entity;
-    LoadModel(entity, options.File);
+} // namespace
+
+TRgbImage DrawOffscreen(const Tentity& entity, const float (&background)[3], int width,
+                        int height) {
+    CheckSize(width, height);
     Tlight light(1);
-
-    entity.Rotation = options.Rotation;
-    entity.Position.z = options.Z;
-    entity.RenderMode = options.Mode;
-    if (options.Colour) entity.Recolour(options.Colour->R, options.Colour->G, options.Colour->B);
-
-    EglPbufferSurface surface(options.Width, options.Height);
+    EglPbufferSurface surface(width, height);
     TsceneGL scene;
-    scene.Background[0] = 0.2f;
-    scene.Background[1] = 0.6f;
-    scene.Background[2] = 0.8f;
-    if (options.Background) {
-        scene.Background[0] = static_cast<float>(options.Background->R) / 255.0f;
-        scene.Background[1] = static_cast<float>(options.Background->G) / 255.0f;
-        scene.Background[2] = static_cast<float>(options.Background->B) / 255.0f;
-    }
-    scene.Entities.push_back(&entity);
+    for (int i = 0; i < 3; ++i)
+        scene.Background[i] = background[i];
+    // The scene lists what it draws without owning it, and drawing does not change it.
+    scene.Entities.push_back(const_cast<Tentity*>(&entity));
     scene.Lights.push_back(&light);
 
     surface.CreateContext();
     if (!surface.Ok()) throw SnapshotError("Headless OpenGL is not available: " + surface.Error());
     scene.AttachToWindow(surface);
-    scene.SetViewArea(options.Width, options.Height);
+    scene.SetViewArea(width, height);
     scene.Redraw();
-    TRgbImage image{options.Width, options.Height, surface.ReadPixels()};
+    TRgbImage image{width, height, surface.ReadPixels()};
     scene.DetachFromWindow();
     return image;
+}
+
+TRgbImage RenderSnapshot(const SnapshotOptions& options) {
+    CheckSize(options.Width, options.Height);
+
+    Tentity entity;
+    LoadModel(entity, options.File);
+    entity.Rotation = options.Rotation;
+    entity.Position.z = options.Z;
+    entity.RenderMode = options.Mode;
+    if (options.Colour) entity.Recolour(options.Colour->R, options.Colour->G, options.Colour->B);
+
+    float background[3] = {0.2f, 0.6f, 0.8f};
+    if (options.Background) {
+        background[0] = static_cast<float>(options.Background->R) / 255.0f;
+        background[1] = static_cast<float>(options.Background->G) / 255.0f;
+        background[2] = static_cast<float>(options.Background->B) / 255.0f;
+    }
+    return DrawOffscreen(entity, background, options.Width, options.Height);
 }
 
 void WriteSnapshot(const SnapshotOptions& options) {

@@ -1,4 +1,5 @@
 // Headless snapshots: open a model as the viewer does, draw one frame off-screen and keep it.
+// The viewer's "Save picture" draws its open model through the same off-screen path.
 #pragma once
 
 #include "base/errors.h"
@@ -30,6 +31,14 @@ class SnapshotError : public PvError {
 public:
     using PvError::PvError;
 };
+
+/// Draws one frame of `entity` as the viewer's scene does (light number 1, the clear colour
+/// `background` on GL's 0..1 scale, the projection for width x height) on an off-screen
+/// surface of width x height pixels, and returns it. The entity is drawn as it stands:
+/// position, rotation, view scale, render mode and colours. Needs no display and leaves no
+/// GL context current. Throws SnapshotError for a size outside 1 to kMaxSnapshotSide or when
+/// headless GL is not available.
+TRgbImage DrawOffscreen(const Tentity& entity, const float (&background)[3], int width, int height);
 
 /// Opens options.File like the viewer (colour 120, 170, 210, normals, centred, at
 /// (0, 0, -10), light number 1, background 0.2, 0.6, 0.8), applies the options and draws one

@@ -3,8 +3,11 @@
 #include "base/text_convert.h"
 #include "frame_rate.h"
 #include "model_load.h"
+#include "snapshot.h"
+#include "view_fit.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace pv {
 
@@ -54,10 +57,11 @@ std::string TViewerModel::MouseUp(double timeOfDay, std::string_view decimalSepa
     return FrameRateText(FrameCount, DragStart, DragEnd, decimalSeparator);
 }
 
-void TViewerModel::ViewChanged(std::int32_t width, std::int32_t height) {
-    if (!Scene || !Scene->Active) return;
+bool TViewerModel::ViewChanged(std::int32_t width, std::int32_t height) {
+    if (!Scene || !Scene->Active) return false;
     Scene->SetViewArea(width, std::max(height, 1));
     Scene->Redraw();
+    return true;
 }
 
 void TViewerModel::Repaint() {
@@ -71,6 +75,140 @@ void TViewerModel::SetRenderMode(TRenderMode mode) {
 
 void TViewerModel::SetBlocked(std::int32_t slot, bool blocked) {
     if (Manipulator) Manipulator->SetBlocked(slot, blocked);
+}
+
+namespace {
+
+// A sum worked in extended precision and stored once, as the manipulator stores its values.
+float Added(float value, long double change) {
+    return static_cast<float>(static_cast<long double>(value) + change);
+}
+
+// Makes the context of `surface` current again when it goes, whatever happened meanwhile.
+class TCurrentAgain {
+public:
+    explicit TCurrentAgain(GlSurface& surface) : surface_(surface) {}
+    TCurrentAgain(const TCurrentAgain&) = delete;
+    TCurrentAgain& operator=(const TCurrentAgain&) = delete;
+    ~TCurrentAgain() { surface_.MakeCurrent(); }
+
+private:
+    GlSurface& surface_;
+};
+
+} // namespace
+
+void TViewerModel::Wheel(std::int32_t steps) {
+    if (!Manipulator) return;
+    if (!Manipulator->Blocked[msPositionZ])
+        Entity->Position.z =
+            Added(Entity->Position.z, static_cast<long double>(steps) * 10.0L *
+                                          static_cast<long double>(Manipulator->Scales[2]));
+    ViewCommandDone();
+}
+
+void TViewerModel::Turn(TAxis axis, float degrees) {
+    if (!Manipulator) return;
+    // The block buttons are captioned rX, rY, rZ; each holds the keys that turn about the
+    // axis it names.
+    struct TTurn {
+        float TVec3::*Angle;
+        TMovementSlot Slot;
+    };
+    static constexpr TTurn kTurns[3] = {{&TVec3::x, msRotationZ},  // "rX"
+                                        {&TVec3::y, msRotationX},  // "rY"
+                                        {&TVec3::z, msRotationY}}; // "rZ"
+    const TTurn& turn = kTurns[static_cast<int>(axis)];
+    if (!Manipulator->Blocked[turn.Slot]) {
+        float& angle = Entity->Rotation.*turn.Angle;
+        angle = Added(angle, degrees);
+    }
+    ViewCommandDone();
+}
+
+void TViewerModel::MoveNearer(float units) {
+    if (!Manipulator) return;
+    if (!Manipulator->Blocked[msPositionZ]) Entity->Position.z = Added(Entity->Position.z, units);
+    ViewCommandDone();
+}
+
+void TViewerModel::FitInView(std::int32_t width, std::int32_t height) {
+    if (!Manipulator) return;
+    const TFit fit =
+        pv::FitInView(PointBounds(*Entity), Scene->FieldOfView, width, height, -kModelPosition.z);
+    Entity->ViewScale = fit.Scale;
+    Entity->Position.z = fit.Z;
+    ViewCommandDone();
+}
+
+void TViewerModel::ResetView() {
+    if (!Manipulator) return;
+    Entity->ViewScale = 1;
+    Entity->Rotation = {};
+    Entity->Position.z = kModelPosition.z;
+    ViewCommandDone();
+}
+
+void TViewerModel::ViewCommandDone() {
+    Manipulator->Reanchor();
+    Scene->Redraw();
+}
+
+TViewState TViewerModel::ViewState() const {
+    TViewState state;
+    if (Entity) {
+        state.Position = Entity->Position;
+        state.Rotation = Entity->Rotation;
+        state.ViewScale = Entity->ViewScale;
+        state.RenderMode = Entity->RenderMode;
+        state.Colour = Entity->Colour;
+    }
+    if (Scene)
+        for (int i = 0; i < 3; ++i)
+            state.Background[i] = Scene->Background[i];
+    if (Manipulator)
+        for (int slot = 1; slot <= 6; ++slot)
+            state.Blocked[slot] = Manipulator->Blocked[slot];
+    return state;
+}
+
+void TViewerModel::RestoreViewState(const TViewState& state) {
+    if (Entity) {
+        Entity->Position = state.Position;
+        Entity->Rotation = state.Rotation;
+        Entity->ViewScale = state.ViewScale;
+        Entity->RenderMode = state.RenderMode;
+        if (Entity->Colour != state.Colour)
+            Entity->Recolour(state.Colour.R, state.Colour.G, state.Colour.B);
+    }
+    if (Scene)
+        for (int i = 0; i < 3; ++i)
+            Scene->Background[i] = state.Background[i];
+    if (Manipulator) {
+        for (int slot = 1; slot <= 6; ++slot)
+            Manipulator->SetBlocked(slot, state.Blocked[slot]);
+        Manipulator->Reanchor();
+    }
+    if (Scene) Scene->Redraw();
+}
+
+bool TViewerModel::ReplaceEntity(std::unique_ptr<Tentity> entity) {
+    if (!Manipulator || !entity) return false;
+    const TViewState state = ViewState();
+    std::replace(Scene->Entities.begin(), Scene->Entities.end(), Entity.get(), entity.get());
+    Manipulator->Target = entity.get();
+    Entity = std::move(entity);
+    RestoreViewState(state);
+    return true;
+}
+
+TRgbImage TViewerModel::Picture(std::int32_t width, std::int32_t height) {
+    if (!Manipulator) throw std::logic_error("no model to draw");
+    // The off-screen context takes the thread: GL allows one current context per thread.
+    GlSurface& view = *Scene->Window;
+    view.DoneCurrent();
+    const TCurrentAgain again(view);
+    return DrawOffscreen(*Entity, Scene->Background, width, height);
 }
 
 void TViewerModel::ChangeColour(const TColourTexts& texts) {

@@ -1,10 +1,13 @@
 // What the main window does with the open model, apart from its widgets: opening a file into
 // a new scene, entity, light and manipulator; mouse drags with their frame count and rate;
-// render mode, block slots and the colour texts. The window translates its events into these
-// calls, so the viewer's logic is tested without widgets.
+// render mode, block slots and the colour texts; the view commands (wheel, keys, fit,
+// reset), the picture of the view, and a model read again in place of the shown one. The
+// window translates its events into these calls, so the viewer's logic is tested without
+// widgets.
 #pragma once
 
 #include "mesh/mesh.h"
+#include "png_image.h"
 #include "scene/gl_surface.h"
 #include "scene/light.h"
 #include "scene/mouse3d.h"
@@ -17,6 +20,21 @@
 #include <string_view>
 
 namespace pv {
+
+/// The axes the keyboard turns the model about.
+enum class TAxis { X, Y, Z };
+
+/// What a reload keeps of the view: the entity's placement, view scale, render mode and
+/// colour, the background, and the manipulator's block slots.
+struct TViewState {
+    TVec3 Position{0, 0, -10};
+    TVec3 Rotation;
+    float ViewScale = 1;
+    TRenderMode RenderMode = rmSolid;
+    TRgb Colour{120, 170, 210};
+    float Background[3] = {0.2f, 0.6f, 0.8f};
+    bool Blocked[7] = {false, false, false, false, false, false, false};
+};
 
 /// The six colour texts in the order of the edits: background red, green, blue, then object
 /// red, green, blue.
@@ -54,7 +72,9 @@ public:
 
     /// The view changed size or was uncovered: projection and viewport follow `width` x
     /// `height` and a frame is drawn. Not counted in FrameCount; nothing without a live scene.
-    void ViewChanged(std::int32_t width, std::int32_t height);
+    /// Returns whether a frame was drawn: false without a live scene, when the window must
+    /// show the empty view itself.
+    bool ViewChanged(std::int32_t width, std::int32_t height);
     /// Draws a frame of the current model (not counted); nothing without a live scene.
     void Repaint();
 
@@ -62,6 +82,43 @@ public:
     void SetRenderMode(TRenderMode mode);
     /// Holds one movement of the manipulator still; without a manipulator nothing happens.
     void SetBlocked(std::int32_t slot, bool blocked);
+
+    /// The view commands. Each works on a model opened completely (nothing happens without a
+    /// manipulator), draws one frame that FrameCount does not count, and leaves the
+    /// manipulator anchored at the new values, so a drag in progress goes on from them.
+
+    /// Wheel steps (positive: away from the user) bring the model nearer by the distance of
+    /// a right-button drag of 10 pixels per step (Position z += steps x 10 x the depth
+    /// factor); held by the depth slot (msPositionZ).
+    void Wheel(std::int32_t steps);
+    /// Turns the model about `axis` by `degrees`. Held by the block button named after the
+    /// axis: "rX" (slot msRotationZ) holds X, "rY" (msRotationX) holds Y, "rZ"
+    /// (msRotationY) holds Z.
+    void Turn(TAxis axis, float degrees);
+    /// Moves the model nearer by `units` (farther when negative); held by msPositionZ.
+    void MoveNearer(float units);
+    /// Fits the model's bounding sphere into a view of width x height pixels (FitInView):
+    /// view scale and Position z change, the rotation stays. Not held by any slot.
+    void FitInView(std::int32_t width, std::int32_t height);
+    /// View scale 1, rotation 0, 0, 0, Position z -10. Not held by any slot.
+    void ResetView();
+
+    /// The view as it stands, for a reload to keep; the defaults of an opening where there
+    /// is nothing to take from.
+    TViewState ViewState() const;
+    /// Applies `state` to the open model (what exists of it) and draws a frame.
+    void RestoreViewState(const TViewState& state);
+
+    /// Puts `entity`, read anew, in place of the shown one, with the shown one's view
+    /// (placement, scale, render mode, colour), and draws a frame. Needs a model opened
+    /// completely; returns false and changes nothing without one.
+    bool ReplaceEntity(std::unique_ptr<Tentity> entity);
+
+    /// Draws the view as it stands off-screen at width x height pixels (DrawOffscreen), the
+    /// same frame that `--snapshot` gives for the same settings; the view's context is current
+    /// again afterwards. Throws SnapshotError; needs a model opened completely (else it
+    /// throws std::logic_error).
+    TRgbImage Picture(std::int32_t width, std::int32_t height);
 
     /// Applies the colour texts: background red, green and blue, each stored as soon as it is
     /// converted (value / 255); then the object texts converted blue, green, red; the loaded
@@ -76,6 +133,10 @@ public:
     std::int32_t FrameCount = 0; ///< frames drawn by mouse moves since the last press or opening
     double DragStart = 0;        ///< time of day of the last press, in days
     double DragEnd = 0;          ///< time of day of the last release, in days
+
+private:
+    // The end of every view command: anchors taken again, one frame not counted.
+    void ViewCommandDone();
 };
 
 } // namespace pv

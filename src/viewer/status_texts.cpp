@@ -1,0 +1,33 @@
+#include "status_texts.h"
+
+#include "dxf/line_reader.h"
+#include "read_summary.h"
+
+namespace pv {
+
+bool HasEntitiesLine(ByteSource& source) {
+    TLineReader in(source);
+    while (!in.AtEnd())
+        if (in.LineIs("ENTITIES")) return true;
+    return false;
+}
+
+std::string OpeningSummary(std::size_t faces, std::size_t points, bool complete,
+                           bool hasEntitiesSection) {
+    if (complete && faces == 0 && !hasEntitiesSection) return "The file has no ENTITIES section";
+    return ReadSummary(faces, points, complete);
+}
+
+std::vector<std::string> WidestRateTexts(std::string_view decimalSeparator) {
+    const std::string prefix = "Frames per second : ";
+    const std::string separator(decimalSeparator);
+    std::vector<std::string> texts;
+    for (char d = '0'; d <= '9'; ++d) {
+        const std::string digits(4, d);
+        texts.push_back(prefix + "0" + separator + "000" + digits);
+        texts.push_back(prefix + d + separator + digits.substr(1) + "E" + d + d);
+    }
+    return texts;
+}
+
+} // namespace pv
