@@ -1,19 +1,27 @@
 #include "dxf_load.h"
 
 #include "dxf/face_reader.h"
+#include "dxf/read_ahead.h"
+
+#include <cstdint>
 
 namespace pv {
 
 namespace {
 
+constexpr std::uint64_t kTwoThreadsFrom = std::uint64_t(1) << 20;
+
 // Builds each triangle as one face of the entity.
-class TEntityBuilder : public TFaceSink {
+class TEntityBuilder : public TLookaheadSink {
 public:
     explicit TEntityBuilder(Tentity& entity) : entity_(entity) {}
     void Triangle(const TCorner& a, const TCorner& b, const TCorner& c) override {
         tface& f = entity_.NewFace();
         for (const TCorner* corner : {&a, &b, &c})
             f.AddVertex(corner->x, corner->y, corner->z, 0, 0, 1);
+    }
+    void Upcoming(const TCorner& corner) override {
+        entity_.HintPoint(corner.x, corner.y, corner.z);
     }
 
 private:
@@ -22,9 +30,17 @@ private:
 
 } // namespace
 
-void ReadDxf(Tentity& entity, ByteSource& source, TReadProgress* progress) {
+void ReadDxf(Tentity& entity, ByteSource& source, const TDxfReadOptions& options) {
     TEntityBuilder builder(entity);
-    Read3dFaces(source, builder, progress);
+    const bool two =
+        options.Threads == TReadThreads::Two ||
+        (options.Threads == TReadThreads::Auto && source.SizeHint() >= kTwoThreadsFrom);
+    if (!two) {
+        Read3dFaces(source, builder, options.Progress);
+        return;
+    }
+    ReadAhead([&](TFaceSink& sink) { Read3dFaces(source, sink, options.Progress); }, builder,
+              options.Progress);
 }
 
 void ReadDxfString(Tentity& entity, std::string_view bytes) {

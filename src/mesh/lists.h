@@ -80,8 +80,8 @@ private:
     std::size_t capacity_ = 0;
 };
 
-/// A list that does not own its items, chained through the items' own `NextUser` member, in
-/// the order they were appended.
+/// A list that does not own its items, chained in a ring through the items' own `NextUser`
+/// member, in the order they were appended. It holds the last item and the count only.
 template <class T> class TChainList {
 public:
     std::size_t size() const { return count_; }
@@ -89,37 +89,39 @@ public:
     /// Walks the list: O(index). Throws ListIndexError outside 0..size()-1.
     T& operator[](std::size_t index) const {
         if (index >= count_) throw ListIndexError(static_cast<long long>(index));
-        T* item = first_;
+        T* item = last_->NextUser;
         while (index-- > 0)
             item = item->NextUser;
         return *item;
     }
     void push_back(T& item) {
-        item.NextUser = nullptr;
-        if (last_ != nullptr)
+        if (last_ == nullptr) {
+            item.NextUser = &item;
+        } else {
+            item.NextUser = last_->NextUser;
             last_->NextUser = &item;
-        else
-            first_ = &item;
+        }
         last_ = &item;
         ++count_;
     }
 
     struct iterator {
         T* item;
+        std::size_t left;
         T& operator*() const { return *item; }
         iterator& operator++() {
             item = item->NextUser;
+            --left;
             return *this;
         }
-        bool operator!=(const iterator& o) const { return item != o.item; }
+        bool operator!=(const iterator& o) const { return left != o.left; }
     };
-    iterator begin() const { return {first_}; }
-    iterator end() const { return {nullptr}; }
+    iterator begin() const { return {count_ == 0 ? nullptr : last_->NextUser, count_}; }
+    iterator end() const { return {nullptr, 0}; }
 
 private:
-    T* first_ = nullptr;
     T* last_ = nullptr;
-    std::size_t count_ = 0;
+    std::uint32_t count_ = 0;
 };
 
 /// An owning list whose first `N` items live inside the list itself; further ones are
@@ -161,8 +163,8 @@ private:
     const T* Inline() const { return std::launder(reinterpret_cast<const T*>(storage_)); }
 
     alignas(T) unsigned char storage_[N * sizeof(T)];
-    std::uint32_t count_ = 0;
     std::unique_ptr<std::vector<std::unique_ptr<T>>> extra_; ///< items beyond the first N
+    std::uint32_t count_ = 0; // last, so that an owner's small fields may share its padding
 };
 
 } // namespace pv

@@ -5,6 +5,11 @@
 
 #include <new>
 
+// The layouts that keep a large model small: the colour of a face and the index link of a
+// point live in the padding of their lists.
+static_assert(sizeof(pv::tface) == 152);
+static_assert(sizeof(pv::Tpoint) == 40);
+
 namespace pv {
 
 Tpoint::Tpoint(float nx, float ny, float nz) {
@@ -17,9 +22,10 @@ void tface::AddVertex(float x, float y, float z, float nx, float ny, float nz) {
     Tvertex& v = Vertices.emplace_back(this, nx, ny, nz);
     Tpoint* p = e.FindPoint(x, y, z);
     if (p == nullptr || !(p->Colour == Colour)) {
+        const bool alone = p == nullptr; // no earlier point lies within reach
         p = &e.Points.emplace_back(x, y, z);
         p->SetColour(Colour.R, Colour.G, Colour.B);
-        e.PointAdded(*p);
+        e.PointAdded(*p, alone);
     }
     v.Point = p;
     p->Users.push_back(v);
@@ -43,8 +49,12 @@ Tpoint* Tentity::FindPoint(float x, float y, float z) {
     return index_->Find(Points, x, y, z);
 }
 
-void Tentity::PointAdded(Tpoint& p) {
-    index_->Added(Points, p);
+void Tentity::HintPoint(float x, float y, float z) const {
+    index_->Prefetch(x, y, z);
+}
+
+void Tentity::PointAdded(Tpoint& p, bool alone) {
+    index_->Added(Points, p, alone);
 }
 
 void Tentity::PointsMoved() {

@@ -49,7 +49,7 @@ public:
     Tpoint* Point = nullptr;
     tface* Face; ///< the face whose Vertices hold this vertex; not owned
 
-    /// Next vertex in the `Users` list of `Point` (intrusive, in linking order).
+    /// Next vertex in the `Users` ring of `Point` (intrusive, in linking order).
     Tvertex* NextUser = nullptr;
 };
 
@@ -74,7 +74,15 @@ public:
     float x = 0, y = 0, z = 0;
     TRgb Colour;
     std::uint8_t UseCount = 0; ///< number of linked vertices modulo 256
-    TChainList<Tvertex> Users; ///< vertices linked to the point, in linking order; not owned
+    /// The vertices linked to the point, in linking order; not owned.
+    [[no_unique_address]] TChainList<Tvertex> Users;
+
+private:
+    friend class PointIndex;
+    /// The point index's link to the next older point of the same cell (position in the
+    /// entity's Points) and its mark of a point that no earlier point lay near when it was
+    /// made. Kept here, in the room the list leaves, so a large model costs no array for it.
+    std::uint32_t IndexLink_ = 0xFFFFFFFFu;
 };
 
 /// One polygon of an entity.
@@ -100,7 +108,8 @@ public:
     /// Sends the face as one GL_POLYGON (needs a current GL context; see entity_draw.cpp).
     void Draw() const;
 
-    TInlineList<Tvertex, 3> Vertices; ///< a face read from DXF has exactly three
+    /// A face read from DXF has exactly three. The colour lives in the list's padding.
+    [[no_unique_address]] TInlineList<Tvertex, 3> Vertices;
     TRgb Colour;
     Tentity* Owner; ///< not owned
 };
@@ -123,6 +132,9 @@ public:
     /// computed in long double, is below 0.0001; null when there is none. Colours are not
     /// looked at. Answers from a spatial index: O(1) per call for meshes read from files.
     Tpoint* FindPoint(float x, float y, float z);
+    /// Tells the point search that a corner near (x, y, z) is to be added soon, so that it
+    /// can fetch what it will look at ahead of time. Changes nothing.
+    void HintPoint(float x, float y, float z) const;
 
     /// Empties the entity and reads the 3DFACE entities of a DXF file (dxf_reader.h).
     /// Throws InOutError, ConvertError or FloatOverflow; keeps what was built before an error.
@@ -169,7 +181,7 @@ public:
 
 private:
     friend class tface;
-    void PointAdded(Tpoint& p);
+    void PointAdded(Tpoint& p, bool alone);
 
     std::unique_ptr<PointIndex> index_;
     std::uint64_t revision_ = 0;

@@ -1,6 +1,8 @@
 #include "point_index.h"
 
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 namespace pv {
 
@@ -15,12 +17,13 @@ constexpr double kReach = 0.0100001;
 constexpr double kLargestCell = 4.0e18;
 constexpr std::int64_t kExactBase = std::int64_t(1) << 62;
 
+// A point's link: the next older point of its cell in the low bits, the clean mark on top.
+constexpr std::uint32_t kClean = 0x80000000u;
+constexpr std::uint32_t kNone = 0x7FFFFFFFu;
+
 std::int64_t CellAlong(double scaled, float value) {
     if (std::fabs(scaled) < kLargestCell) return static_cast<std::int64_t>(std::floor(scaled));
-    std::uint32_t bits;
-    static_assert(sizeof bits == sizeof value);
-    __builtin_memcpy(&bits, &value, sizeof bits);
-    return kExactBase + bits;
+    return kExactBase + std::bit_cast<std::uint32_t>(value);
 }
 
 std::uint64_t Hash(std::int64_t x, std::int64_t y, std::int64_t z) {
@@ -30,12 +33,15 @@ std::uint64_t Hash(std::int64_t x, std::int64_t y, std::int64_t z) {
     h ^= h >> 29;
     h *= 0xBF58476D1CE4E5B9ull;
     h ^= h >> 32;
-    return h | 1;
+    return h;
 }
 
-std::uint64_t HashAt(const float* p) {
-    return Hash(CellAlong(p[0] * kCellsPerUnit, p[0]), CellAlong(p[1] * kCellsPerUnit, p[1]),
-                CellAlong(p[2] * kCellsPerUnit, p[2]));
+std::uint32_t TagOf(std::uint64_t hash) {
+    return static_cast<std::uint32_t>(hash >> 32) | 1u;
+}
+
+std::int64_t Cell(float v) {
+    return CellAlong(static_cast<double>(v) * kCellsPerUnit, v);
 }
 
 bool Finite(float x, float y, float z) {
@@ -43,108 +49,131 @@ bool Finite(float x, float y, float z) {
 }
 
 // The distance test of the list scan, in extended precision, summed x, y, z.
-bool Within(const float* p, float x, float y, float z) {
-    const long double dx = static_cast<long double>(p[0]) - x;
-    const long double dy = static_cast<long double>(p[1]) - y;
-    const long double dz = static_cast<long double>(p[2]) - z;
+bool Within(const Tpoint& p, float x, float y, float z) {
+    const long double dx = static_cast<long double>(p.x) - x;
+    const long double dy = static_cast<long double>(p.y) - y;
+    const long double dz = static_cast<long double>(p.z) - z;
     const long double d = dx * dx + dy * dy + dz * dz;
     return d < 0.0001L;
+}
+
+bool SameBits(const Tpoint& p, float x, float y, float z) {
+    return std::bit_cast<std::uint32_t>(p.x) == std::bit_cast<std::uint32_t>(x) &&
+           std::bit_cast<std::uint32_t>(p.y) == std::bit_cast<std::uint32_t>(y) &&
+           std::bit_cast<std::uint32_t>(p.z) == std::bit_cast<std::uint32_t>(z);
 }
 
 } // namespace
 
 void PointIndex::Invalidate() {
-    coords_.clear();
-    next_.clear();
     slots_.clear();
     cells_ = 0;
     filed_ = 0;
 }
 
-void PointIndex::SyncWith(const TOwnedList<Tpoint>& points) {
+void PointIndex::SyncWith(TOwnedList<Tpoint>& points) {
     if (points.size() < filed_) Invalidate();
-    for (std::size_t i = filed_; i < points.size(); ++i) {
-        const Tpoint& p = points[i];
-        File(static_cast<std::uint32_t>(i), p.x, p.y, p.z);
+    while (filed_ < points.size()) {
+        if ((cells_ + 1) * 2 > slots_.size()) Grow(points);
+        File(static_cast<std::uint32_t>(filed_), points[filed_], false);
     }
 }
 
-void PointIndex::Added(const TOwnedList<Tpoint>& points, const Tpoint& p) {
+void PointIndex::Added(TOwnedList<Tpoint>& points, Tpoint& p, bool clean) {
     // Points appended behind the index's back are filed first, so positions stay in order.
-    while (filed_ + 1 < points.size()) {
-        const Tpoint& q = points[filed_];
-        File(static_cast<std::uint32_t>(filed_), q.x, q.y, q.z);
+    while (filed_ < points.size()) {
+        if ((cells_ + 1) * 2 > slots_.size()) Grow(points);
+        Tpoint& next = points[filed_];
+        File(static_cast<std::uint32_t>(filed_), next, clean && &next == &p);
     }
-    File(static_cast<std::uint32_t>(filed_), p.x, p.y, p.z);
 }
 
-void PointIndex::File(std::uint32_t index, float x, float y, float z) {
-    ++filed_;
-    coords_.insert(coords_.end(), {x, y, z});
-    next_.push_back(kNone);
-    if (!Finite(x, y, z)) return; // such a point is never within reach of anything
-    if ((cells_ + 1) * 2 > slots_.size()) Grow();
-    const std::uint64_t h = HashAt(&coords_[std::size_t(index) * 3]);
+void PointIndex::File(std::uint32_t index, Tpoint& p, bool clean) {
+    filed_ = std::size_t{index} + 1;
+    p.IndexLink_ = kNone;
+    if (!Finite(p.x, p.y, p.z)) return; // such a point is never within reach of anything
+    const std::uint64_t h = Hash(Cell(p.x), Cell(p.y), Cell(p.z));
+    const std::uint32_t tag = TagOf(h);
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t i = h & mask;; i = (i + 1) & mask) {
         Slot& s = slots_[i];
-        if (s.Hash == 0) {
-            s = {h, index};
+        if (s.Tag == 0) {
+            s = {tag, index};
             ++cells_;
-            return;
+            break;
         }
-        if (s.Hash == h) {
-            next_[index] = s.Head;
+        if (s.Tag == tag) {
+            p.IndexLink_ = s.Head;
             s.Head = index;
-            return;
+            break;
         }
     }
+    if (clean) p.IndexLink_ |= kClean;
 }
 
-void PointIndex::Grow() {
-    Array<Slot> old = std::move(slots_);
-    slots_.assign(old.empty() ? 1024 : old.size() * 2, Slot{});
-    const std::size_t mask = slots_.size() - 1;
-    for (const Slot& s : old) {
-        if (s.Hash == 0) continue;
-        std::size_t i = s.Hash & mask;
-        while (slots_[i].Hash != 0)
-            i = (i + 1) & mask;
-        slots_[i] = s;
+void PointIndex::Grow(TOwnedList<Tpoint>& points) {
+    // A slot keeps no hash of its cell, so the points are filed again, in list order, each
+    // with its mark: the chains come out as before.
+    const std::size_t filed = filed_;
+    slots_.assign(slots_.empty() ? 1024 : slots_.size() * 2, Slot{});
+    cells_ = 0;
+    for (std::size_t i = 0; i < filed; ++i) {
+        Tpoint& p = points[i];
+        File(static_cast<std::uint32_t>(i), p, (p.IndexLink_ & kClean) != 0);
     }
 }
 
 const PointIndex::Slot* PointIndex::Lookup(std::uint64_t hash) const {
+    const std::uint32_t tag = TagOf(hash);
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
         const Slot& s = slots_[i];
-        if (s.Hash == hash) return &s;
-        if (s.Hash == 0) return nullptr;
+        if (s.Tag == tag) return &s;
+        if (s.Tag == 0) return nullptr;
     }
+}
+
+void PointIndex::Prefetch(float x, float y, float z) const {
+    if (slots_.empty() || !Finite(x, y, z)) return;
+    const std::uint64_t h = Hash(Cell(x), Cell(y), Cell(z));
+    __builtin_prefetch(&slots_[h & (slots_.size() - 1)]);
 }
 
 Tpoint* PointIndex::Find(TOwnedList<Tpoint>& points, float x, float y, float z) const {
     if (!Finite(x, y, z) || cells_ == 0) return nullptr;
     const float q[3] = {x, y, z};
-    std::int64_t lo[3], hi[3];
+    std::int64_t home[3], lo[3], hi[3];
     for (int a = 0; a < 3; ++a) {
         const double v = q[a];
+        home[a] = Cell(q[a]);
         if (std::fabs(v * kCellsPerUnit) < kLargestCell / 2) {
             lo[a] = CellAlong((v - kReach) * kCellsPerUnit, q[a]);
             hi[a] = CellAlong((v + kReach) * kCellsPerUnit, q[a]);
         } else {
-            lo[a] = hi[a] = CellAlong(v * kCellsPerUnit, q[a]);
+            lo[a] = hi[a] = home[a];
         }
     }
     std::uint32_t best = kNone;
+    // The query's own cell first: a clean point at exactly the query's place is the answer.
+    if (const Slot* s = Lookup(Hash(home[0], home[1], home[2]))) {
+        for (std::uint32_t i = s->Head; i != kNone;) {
+            const Tpoint& p = points[i];
+            if ((p.IndexLink_ & kClean) != 0 && SameBits(p, x, y, z)) return &points[i];
+            if (i < best && Within(p, x, y, z)) best = i;
+            i = p.IndexLink_ & kNone;
+        }
+    }
     for (std::int64_t cx = lo[0]; cx <= hi[0]; ++cx)
         for (std::int64_t cy = lo[1]; cy <= hi[1]; ++cy)
             for (std::int64_t cz = lo[2]; cz <= hi[2]; ++cz) {
+                if (cx == home[0] && cy == home[1] && cz == home[2]) continue;
                 const Slot* s = Lookup(Hash(cx, cy, cz));
                 if (s == nullptr) continue;
-                // Newest first: the last point that passes is the earliest in the list.
-                for (std::uint32_t i = s->Head; i != kNone; i = next_[i])
-                    if (i < best && Within(&coords_[std::size_t(i) * 3], x, y, z)) best = i;
+                for (std::uint32_t i = s->Head; i != kNone;) {
+                    const Tpoint& p = points[i];
+                    if (i < best && Within(p, x, y, z)) best = i;
+                    i = p.IndexLink_ & kNone;
+                }
             }
     return best == kNone ? nullptr : &points[best];
 }

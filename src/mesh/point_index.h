@@ -1,8 +1,13 @@
 // Spatial index behind Tentity::FindPoint. It answers exactly what a scan of the points in
 // list order would: the first point whose squared distance, computed in long double, is below
-// 0.0001. Points are filed in cubic cells of 1/32 unit; a query looks at the one to eight
-// cells that a sphere of radius slightly above 0.01 can touch and keeps the lowest list
-// position among the points that pass the exact test.
+// 0.0001. Points are filed in cubic cells of 1/32 unit, each cell a chain through the points
+// themselves; a query looks at the one to eight cells that a sphere of radius slightly above
+// 0.01 can touch and keeps the lowest list position among the points that pass the exact test.
+//
+// Most corners of a mesh repeat a point exactly. A point made because no earlier point lay
+// within reach of its place is marked clean: for a query at exactly its place, no earlier
+// point can be within reach either (points are only appended, and moving any clears the
+// index), so it is the answer, found in the query's own cell without looking further.
 #pragma once
 
 #include "big_alloc.h"
@@ -17,10 +22,13 @@ class PointIndex {
 public:
     /// Forgets every filed point; the next SyncWith files them again.
     void Invalidate();
-    /// Files the points of `points` not yet filed (all of them after Invalidate).
-    void SyncWith(const TOwnedList<Tpoint>& points);
-    /// Files `p`, the point just appended to `points`.
-    void Added(const TOwnedList<Tpoint>& points, const Tpoint& p);
+    /// Files the points of `points` not yet filed (all of them after Invalidate), unmarked.
+    void SyncWith(TOwnedList<Tpoint>& points);
+    /// Files `p`, the point just appended to `points`; `clean` when no earlier point lay
+    /// within reach of it.
+    void Added(TOwnedList<Tpoint>& points, Tpoint& p, bool clean);
+    /// Fetches into the cache what Find(x, y, z) will look at first.
+    void Prefetch(float x, float y, float z) const;
     /// The first point in list order within the tolerance of (x, y, z), or null.
     Tpoint* Find(TOwnedList<Tpoint>& points, float x, float y, float z) const;
 
@@ -29,19 +37,16 @@ private:
     // and its chain, which costs a few distance tests and never a wrong answer: every point
     // of a chain is tested exactly.
     struct Slot {
-        std::uint64_t Hash = 0; ///< 0 marks an empty slot (cell hashes are odd)
-        std::uint32_t Head = 0; ///< newest point of the cell; older ones follow through next_
+        std::uint32_t Tag = 0;  ///< the high half of the cell's hash; 0 marks an empty slot
+        std::uint32_t Head = 0; ///< newest point of the cell; older ones follow by their links
     };
-    static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 
-    void File(std::uint32_t index, float x, float y, float z);
-    void Grow();
+    void File(std::uint32_t index, Tpoint& p, bool clean);
+    /// A table twice as large, with every filed point of `points` filed again.
+    void Grow(TOwnedList<Tpoint>& points);
     const Slot* Lookup(std::uint64_t hash) const;
 
-    template <class T> using Array = std::vector<T, BigAllocator<T>>;
-    Array<float> coords_;       ///< x, y, z of every filed point, by list position
-    Array<std::uint32_t> next_; ///< next older point of the same cell, or kNone
-    Array<Slot> slots_;         ///< open addressing, linear probing, power-of-two size
+    std::vector<Slot, BigAllocator<Slot>> slots_; ///< open addressing, power-of-two size
     std::size_t cells_ = 0;
     std::size_t filed_ = 0; ///< points of the list looked at so far
 };

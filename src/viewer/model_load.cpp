@@ -36,7 +36,7 @@ void LoadModel(Tentity& entity, const std::string& fileName, const TOpenSettings
         const std::unique_ptr<ByteSource> source = settings.OpenSource
                                                        ? settings.OpenSource(fileName)
                                                        : std::make_unique<FileSource>(fileName);
-        ReadDxf(entity, *source, settings.Progress);
+        ReadDxf(entity, *source, {settings.Progress});
     }
     {
         const TStopwatch watch(times ? &times->Normals : nullptr);
