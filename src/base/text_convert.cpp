@@ -265,8 +265,12 @@ void RealScanner::Feed(std::string_view piece) {
 }
 
 float RealScanner::Finish() {
+    return StoreSingle(FinishExtended());
+}
+
+long double RealScanner::FinishExtended() {
     Break();
-    const float zero = negative_ ? -0.0f : 0.0f;
+    const long double zero = negative_ ? -0.0L : 0.0L;
     const std::int64_t written = expNegative_ ? -exponent_ : exponent_;
     if (count_ == 0) return zero;
     if (written >= kHugeExponent) throw FloatOverflow();
@@ -295,7 +299,10 @@ float RealScanner::Finish() {
         text += std::to_string(e);
         value = strtold_l(text.c_str(), nullptr, ClassicLocale());
     }
-    if (negative_) value = -value;
+    return negative_ ? -value : value;
+}
+
+float StoreSingle(long double value) {
     const float stored = static_cast<float>(value);
     if (std::isinf(stored)) throw FloatOverflow();
     return stored;

@@ -51,6 +51,9 @@ public:
     /// The stored value. Throws FloatOverflow when a finite number is too large for a float
     /// (a written exponent of 5120 or more counts as too large for any non-zero mantissa).
     float Finish();
+    /// The value in long double, before it is stored (beyond long double: infinite). Throws
+    /// FloatOverflow for a written exponent of 5120 or more and a non-zero mantissa.
+    long double FinishExtended();
 
 private:
     enum class State { Lead, Sign, Int, Frac, ExpMark, ExpSign, Exp, Broken };
@@ -73,6 +76,10 @@ private:
 
 /// Converts a whole coordinate text with RealScanner.
 float DxfTextToSingle(std::string_view text);
+
+/// `value` rounded to single precision as a coordinate is stored; throws FloatOverflow when
+/// the result is infinite.
+float StoreSingle(long double value);
 
 /// Powers of ten that a long double holds exactly (5^27 < 2^64).
 extern const long double kExactPow10[28];
@@ -100,9 +107,9 @@ inline bool ScanCode(std::string_view text, std::int32_t& value) {
 
 /// RealScanner's value of a whole line in its common shape: spaces, an optional sign,
 /// digits with an optional "." (at least one digit), at most 19 significant digits and 27
-/// after the point, no exponent. True with the very value RealScanner gives (one correctly
-/// rounded long double operation, then float); false for any other shape.
-inline bool ScanReal(std::string_view text, float& value) {
+/// after the point, no exponent. True with the very value RealScanner works out (one
+/// correctly rounded long double operation); false for any other shape.
+inline bool ScanRealExtended(std::string_view text, long double& value) {
     std::size_t i = 0;
     const std::size_t n = text.size();
     while (i < n && text[i] == ' ')
@@ -127,12 +134,17 @@ inline bool ScanReal(std::string_view text, float& value) {
         ++significant;
     }
     if (!digit || fraction > 27) return false;
-    if (m == 0) {
-        value = negative ? -0.0f : 0.0f;
-        return true;
-    }
-    long double v = static_cast<long double>(m) / kExactPow10[fraction];
-    value = static_cast<float>(negative ? -v : v);
+    const long double v = m == 0 ? 0.0L : static_cast<long double>(m) / kExactPow10[fraction];
+    value = negative ? -v : v;
+    return true;
+}
+
+/// ScanRealExtended, stored: the very value RealScanner::Finish gives (no common shape can
+/// overflow a float).
+inline bool ScanReal(std::string_view text, float& value) {
+    long double v;
+    if (!ScanRealExtended(text, v)) return false;
+    value = static_cast<float>(v);
     return true;
 }
 

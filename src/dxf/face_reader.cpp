@@ -3,6 +3,7 @@
 #include "base/errors.h"
 #include "base/text_convert.h"
 #include "line_reader.h"
+#include "pair_reader.h"
 
 #include <cstdint>
 #include <exception>
@@ -25,25 +26,9 @@ float& Coordinate(TCorner (&corners)[4], int slot) {
     return corners[slot / 3].*kAxis[slot % 3];
 }
 
-// The first characters of a line, enough to tell the few names the reader looks for, and
-// its length.
-struct TName {
-    char Head[8] = {};
-    std::uint64_t Length = 0;
-
-    void Feed(std::string_view piece) {
-        for (std::size_t i = 0; i < piece.size() && Length + i < sizeof Head; ++i)
-            Head[Length + i] = piece[i];
-        Length += piece.size();
-    }
-    bool Is(std::string_view word) const {
-        return Length == word.size() && std::string_view(Head, word.size()) == word;
-    }
-};
-
 // One line as a group code, a name and (when asked) a coordinate, for the search.
 struct TLine {
-    TName Name;
+    TLineHead Name;
     bool Valid = false; ///< the line is an integer by the integer text conversion
     std::int32_t Code = 0;
     std::optional<IntScanner> CodeText; ///< kept for the message when it is no plain integer
@@ -131,57 +116,21 @@ private:
 // Reads the pairs after the ENTITIES line that names the section, to the group code 0
 // ENDSEC or the end of the text: corners, and the faces of each 3DFACE handed on when the
 // next group code 0 arrives.
-void ReadPairs(TLineReader& in, TFaceSink& sink) {
+void ReadPairs(TLineReader& lines, TFaceSink& sink) {
+    TPairReader in(lines);
     TCorner corners[4] = {};
     bool inFace = false;
-    std::optional<IntScanner> codeText;
-    std::optional<RealScanner> realText;
     do {
-        // The group-code line, as a plain integer when it has the common shape.
-        std::int32_t code = 0;
-        bool plain = false;
-        codeText.reset();
-        in.ReadLine(
-            [&](std::string_view line) {
-                plain = ScanCode(line, code);
-                if (plain) return;
-                codeText.emplace();
-                codeText->Feed(line);
-            },
-            [&](std::string_view piece) {
-                if (!codeText) codeText.emplace();
-                codeText->Feed(piece);
-            });
-        if (!plain) {
-            if (!codeText->Valid()) {
-                in.SkipLine(); // the value line belongs to the pair read before the error
-                throw ConvertError(codeText->Quoted());
-            }
-            code = codeText->Value();
-        }
-
+        const std::int32_t code = in.ReadCode();
         if (code == 0) {
             if (inFace) EmitFace3d(sink, corners);
-            TName name;
-            in.ReadPieces([&](std::string_view piece) { name.Feed(piece); });
+            const TLineHead name = in.ReadHead();
             inFace = name.Is("3DFACE");
             if (name.Is("ENDSEC")) return;
         } else if (const int slot = CornerSlot(code); slot >= 0) {
-            float value = 0;
-            realText.reset();
-            in.ReadLine(
-                [&](std::string_view line) {
-                    if (ScanReal(line, value)) return;
-                    realText.emplace();
-                    realText->Feed(line);
-                },
-                [&](std::string_view piece) {
-                    if (!realText) realText.emplace();
-                    realText->Feed(piece);
-                });
-            Coordinate(corners, slot) = realText ? realText->Finish() : value;
+            Coordinate(corners, slot) = in.ReadReal();
         } else {
-            in.SkipLine();
+            in.Skip();
         }
     } while (!in.AtEnd());
 }
