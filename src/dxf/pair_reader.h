@@ -32,6 +32,45 @@ struct TLineHead {
     }
 };
 
+/// A value read but converted only if it is used: its conversion error, if any, comes then.
+class TLaterInt {
+public:
+    bool Present() const { return present_; }
+    /// The integer; `absent` when the value was not read. Throws ConvertError.
+    std::int32_t Get(std::int32_t absent = 0) const {
+        if (!present_) return absent;
+        if (!text_) return value_;
+        if (!text_->Valid()) throw ConvertError(text_->Quoted());
+        return text_->Value();
+    }
+
+private:
+    friend class TPairReader;
+    bool present_ = false;
+    std::int32_t value_ = 0;
+    std::optional<IntScanner> text_; ///< a line of another shape than the common one
+};
+
+class TLaterReal {
+public:
+    bool Present() const { return present_; }
+    /// The coordinate in long double; 0 when the value was not read. Throws FloatOverflow
+    /// for a written exponent of 5120 or more.
+    long double Get() {
+        if (text_) {
+            value_ = text_->FinishExtended();
+            text_.reset();
+        }
+        return value_;
+    }
+
+private:
+    friend class TPairReader;
+    bool present_ = false;
+    long double value_ = 0;
+    std::optional<RealScanner> text_;
+};
+
 class TPairReader {
 public:
     explicit TPairReader(TLineReader& lines) : in_(lines) {}
@@ -116,6 +155,40 @@ public:
                 text->Feed(piece);
             });
         return text ? text->Finish() : value;
+    }
+
+    /// The value as an integer, converted when it is used.
+    TLaterInt ReadIntLater() {
+        TLaterInt later;
+        later.present_ = true;
+        in_.ReadLine(
+            [&](std::string_view line) {
+                if (ScanCode(line, later.value_)) return;
+                later.text_.emplace();
+                later.text_->Feed(line);
+            },
+            [&](std::string_view piece) {
+                if (!later.text_) later.text_.emplace();
+                later.text_->Feed(piece);
+            });
+        return later;
+    }
+
+    /// The value as a coordinate, converted when it is used.
+    TLaterReal ReadRealLater() {
+        TLaterReal later;
+        later.present_ = true;
+        in_.ReadLine(
+            [&](std::string_view line) {
+                if (ScanRealExtended(line, later.value_)) return;
+                later.text_.emplace();
+                later.text_->Feed(line);
+            },
+            [&](std::string_view piece) {
+                if (!later.text_) later.text_.emplace();
+                later.text_->Feed(piece);
+            });
+        return later;
     }
 
     /// The head and length of the value.

@@ -1,0 +1,468 @@
+#include "mesh_reader.h"
+
+#include "line_reader.h"
+#include "pair_reader.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pv {
+
+namespace {
+
+constexpr std::size_t kTypeLimit = 64;              // entity types are short names
+constexpr std::size_t kNameLimit = 64 * 1024;       // block names as far as they are told apart
+constexpr std::uint32_t kPolyfaceVertex = 64 | 128; // VERTEX flags
+constexpr std::int32_t kFaceRecord = 128;
+constexpr std::int32_t kSplineFrame = 16;
+
+// A corner code 10..13, 20..23, 30..33 as corner and axis; false for any other code.
+bool CornerOf(std::int32_t code, int& corner, int& axis) {
+    if (code < 10 || code > 33 || code % 10 > 3) return false;
+    corner = code % 10;
+    axis = code / 10 - 1;
+    return true;
+}
+
+long double& Axis(TPointL& p, int axis) {
+    return axis == 0 ? p.x : axis == 1 ? p.y : p.z;
+}
+
+class TSectionReader {
+public:
+    TSectionReader(ByteSource& source, TFaceSink& sink, TMeshStats& stats, TReadProgress* progress,
+                   const TPlacementLimits& limits)
+        : lines_(source, progress), in_(lines_), store_(sink, stats, progress, limits) {}
+
+    void Run() {
+        if (!NextEntity()) return;
+        if (type_ != "SECTION") {
+            ReadEntities(store_.ModelSpace(), true);
+            return;
+        }
+        while (!end_) {
+            // SECTION: its name is the value of the first group code 2 before the next
+            // group code 0.
+            std::string name;
+            bool named = false;
+            ForPairs([&](std::int32_t code) {
+                if (code == 2 && !named) {
+                    in_.ReadText(name, kTypeLimit);
+                    named = true;
+                } else {
+                    in_.Skip();
+                }
+            });
+            if (name == "ENTITIES") {
+                ReadEntities(store_.ModelSpace(), true);
+                return; // later sections are not read
+            }
+            if (name == "BLOCKS")
+                ReadBlocks();
+            else
+                while (!end_ && type_ != "ENDSEC" && type_ != "EOF")
+                    SkipEntity();
+            // Up to the next section; anything else between sections is passed over.
+            while (!end_ && type_ != "SECTION") {
+                if (type_ == "EOF") return;
+                SkipEntity();
+            }
+        }
+    }
+
+private:
+    /// Reads pairs up to the first group code 0; false when the text ends first.
+    bool NextEntity() {
+        ForPairs([&](std::int32_t) { in_.Skip(); });
+        return !end_;
+    }
+
+    /// Calls `on(code)` for each pair of the current entity, which reads or skips the value,
+    /// up to the next group code 0, whose value becomes the type of the next entity; at the
+    /// end of the text, end_ is set.
+    template <class F> void ForPairs(F&& on) {
+        while (!in_.AtEnd()) {
+            const std::int32_t code = in_.ReadCode();
+            if (code == 0) {
+                in_.ReadText(type_, kTypeLimit);
+                return;
+            }
+            on(code);
+        }
+        end_ = true;
+        type_.clear();
+    }
+
+    void SkipEntity() {
+        ForPairs([&](std::int32_t) { in_.Skip(); });
+    }
+
+    void ReadBlocks() {
+        while (!end_ && type_ != "ENDSEC" && type_ != "EOF") {
+            if (type_ != "BLOCK") {
+                SkipEntity();
+                continue;
+            }
+            std::string name;
+            TPointL base;
+            ForPairs([&](std::int32_t code) {
+                int corner, axis;
+                if (code == 2 && name.empty()) {
+                    ReadName(name);
+                } else if (CornerOf(code, corner, axis) && corner == 0) {
+                    Axis(base, axis) = in_.ReadRealExtended();
+                } else {
+                    in_.Skip();
+                }
+            });
+            ReadEntities(store_.Define(name, base), false);
+            store_.Finish();
+            if (!end_ && type_ == "ENDBLK") SkipEntity();
+        }
+    }
+
+    /// Reads entities into `out` up to ENDSEC, EOF, ENDBLK (in a block) or the end.
+    void ReadEntities(TGeometryOut& out, bool model) {
+        while (!end_) {
+            if (type_ == "ENDSEC" || type_ == "EOF" || (!model && type_ == "ENDBLK")) return;
+            if (type_ == "3DFACE")
+                Read3dFace(out, model);
+            else if (type_ == "POLYLINE")
+                ReadPolyline(out, model);
+            else if (type_ == "MESH")
+                ReadMesh(out, model);
+            else if (type_ == "INSERT")
+                ReadInsert(out, model);
+            else if (type_ == "ATTRIB" || type_ == "SEQEND")
+                SkipEntity(); // they belong to an INSERT or a POLYLINE and give nothing
+            else {
+                out.Skip(type_);
+                SkipEntity();
+            }
+        }
+    }
+
+    /// Reads a block name: as written, up to kNameLimit characters and the whole length.
+    void ReadName(std::string& name) {
+        const std::uint64_t length = in_.ReadText(name, kNameLimit);
+        if (length > kNameLimit) name += '\0' + std::to_string(length);
+    }
+
+    /// Reads the group code 67 of an entity of model space: true for paper space.
+    bool PaperSpace() { return in_.ReadInt() == 1; }
+
+    void Read3dFace(TGeometryOut& out, bool model) {
+        TPointL c[4];
+        bool fourth = false, paper = false;
+        ForPairs([&](std::int32_t code) {
+            int corner, axis;
+            if (CornerOf(code, corner, axis)) {
+                Axis(c[corner], axis) = in_.ReadRealExtended();
+                fourth = fourth || corner == 3;
+            } else if (code == 67 && model) {
+                paper = PaperSpace();
+            } else {
+                in_.Skip();
+            }
+        });
+        if (paper) return out.Skip(kPaperSpace);
+        out.BeginEntity();
+        TFaceItem face{TFaceSource::Face3d, true, {}};
+        for (int k = 0; k < 3; ++k)
+            face.V[k] = out.Vertex(c[k]);
+        // Without any of 13, 23 and 33 the fourth corner repeats the third.
+        face.V[3] = fourth ? out.Vertex(c[3]) : face.V[2];
+        out.Face(face);
+    }
+
+    // The values of a VERTEX that a mesh may use.
+    struct TVertexRecord {
+        TLaterInt Flags;
+        TLaterReal At[3];
+        TLaterInt Corners[4]; ///< 71..74
+    };
+
+    TVertexRecord ReadVertex() {
+        TVertexRecord v;
+        ForPairs([&](std::int32_t code) {
+            int corner, axis;
+            if (code == 70)
+                v.Flags = in_.ReadIntLater();
+            else if (CornerOf(code, corner, axis) && corner == 0)
+                v.At[axis] = in_.ReadRealLater();
+            else if (code >= 71 && code <= 74)
+                v.Corners[code - 71] = in_.ReadIntLater();
+            else
+                in_.Skip();
+        });
+        return v;
+    }
+
+    static TPointL PointOf(TVertexRecord& v) {
+        return {v.At[0].Get(), v.At[1].Get(), v.At[2].Get()};
+    }
+
+    /// Passes over the VERTEX records and the SEQEND of a POLYLINE.
+    void SkipVertices() {
+        while (!end_ && type_ == "VERTEX")
+            SkipEntity();
+        if (!end_ && type_ == "SEQEND") SkipEntity();
+    }
+
+    void ReadPolyline(TGeometryOut& out, bool model) {
+        TLaterInt flagsText, mText, nText;
+        bool paper = false;
+        ForPairs([&](std::int32_t code) {
+            if (code == 70)
+                flagsText = in_.ReadIntLater();
+            else if (code == 71)
+                mText = in_.ReadIntLater();
+            else if (code == 72)
+                nText = in_.ReadIntLater();
+            else if (code == 67 && model)
+                paper = PaperSpace();
+            else
+                in_.Skip();
+        });
+        const std::int32_t flags = flagsText.Get();
+        const bool polyface = (flags & 64) != 0;
+        const bool polygon = !polyface && (flags & 16) != 0;
+        if (!polyface && !polygon) {
+            out.Skip("POLYLINE");
+            return SkipVertices();
+        }
+        if (paper) {
+            out.Skip(kPaperSpace);
+            return SkipVertices();
+        }
+        out.BeginEntity();
+        if (polyface)
+            ReadPolyfaceVertices(out);
+        else
+            ReadPolygonMesh(out, flags, mText.Get(), nText.Get());
+        if (!end_ && type_ == "SEQEND") SkipEntity();
+    }
+
+    void ReadPolyfaceVertices(TGeometryOut& out) {
+        std::uint64_t vertices = 0;
+        while (!end_ && type_ == "VERTEX") {
+            TVertexRecord v = ReadVertex();
+            const std::int32_t flags = v.Flags.Get();
+            if ((flags & kPolyfaceVertex) == kPolyfaceVertex) {
+                out.Vertex(PointOf(v));
+                ++vertices;
+                continue;
+            }
+            if ((flags & kFaceRecord) == 0) continue;
+            // A face record: the vertices numbered by 71..74, zeros and absent ones left out;
+            // a negative number marks a hidden edge.
+            std::uint64_t corner[4];
+            int n = 0;
+            bool past = false;
+            for (const TLaterInt& c : v.Corners) {
+                const std::int64_t number = c.Get();
+                if (number == 0) continue;
+                const std::uint64_t magnitude =
+                    static_cast<std::uint64_t>(number < 0 ? -number : number);
+                past = past || magnitude > vertices;
+                corner[n++] = magnitude;
+            }
+            if (n < 3) {
+                out.Skip(kEdgeRecord);
+            } else if (past) {
+                out.Skip(kIndexPastVertices);
+            } else {
+                TFaceItem face{TFaceSource::Polyface, n == 4, {}};
+                const auto at = [&](int k) { return static_cast<std::uint32_t>(corner[k] - 1); };
+                if (n == 4)
+                    face.V[0] = at(0), face.V[1] = at(1), face.V[2] = at(2), face.V[3] = at(3);
+                else // like a 3DFACE whose fourth corner repeats the third
+                    face.V[0] = at(2), face.V[1] = at(1), face.V[2] = at(0);
+                out.Face(face);
+            }
+        }
+    }
+
+    void ReadPolygonMesh(TGeometryOut& out, std::int32_t flags, std::int32_t m, std::int32_t n) {
+        const std::int64_t rows = std::max(m, 0), columns = std::max(n, 0);
+        const std::int64_t wanted = rows * columns;
+        std::int64_t have = 0;
+        while (!end_ && type_ == "VERTEX") {
+            TVertexRecord v = ReadVertex();
+            if ((v.Flags.Get() & kSplineFrame) != 0 || have >= wanted) continue;
+            out.Vertex(PointOf(v));
+            ++have;
+        }
+        // Cell (i, j) has the corners v(i, j), v(i + 1, j), v(i + 1, j + 1), v(i, j + 1),
+        // v(i, j) being vertex i * N + j; closed directions wrap around.
+        const bool closedM = (flags & 1) != 0, closedN = (flags & 32) != 0;
+        const std::int64_t cellRows = rows == 0 ? 0 : closedM ? rows : rows - 1;
+        const std::int64_t cellColumns = columns == 0 ? 0 : closedN ? columns : columns - 1;
+        std::uint64_t built = 0;
+        // No cell of a row at or past have / N, nor of a column at or past have, has all its
+        // corners: the loops stop there, whatever M and N say.
+        const std::int64_t lastRow = std::min(cellRows, columns == 0 ? 0 : have / columns + 1);
+        const std::int64_t lastColumn = std::min(cellColumns, have);
+        for (std::int64_t i = 0; i < lastRow; ++i)
+            for (std::int64_t j = 0; j < lastColumn; ++j) {
+                const std::int64_t i1 = (i + 1) % rows, j1 = (j + 1) % columns;
+                const std::int64_t c[4] = {i * columns + j, i1 * columns + j, i1 * columns + j1,
+                                           i * columns + j1};
+                if (*std::max_element(c, c + 4) >= have) continue;
+                out.Face({TFaceSource::PolygonMesh,
+                          true,
+                          {static_cast<std::uint32_t>(c[0]), static_cast<std::uint32_t>(c[1]),
+                           static_cast<std::uint32_t>(c[2]), static_cast<std::uint32_t>(c[3])}});
+                ++built;
+            }
+        const std::uint64_t cells =
+            static_cast<std::uint64_t>(cellRows) * static_cast<std::uint64_t>(cellColumns);
+        if (cells > built) out.Skip(kCellWithoutCorner, cells - built);
+    }
+
+    void ReadMesh(TGeometryOut& out, bool model) {
+        bool paper = false, cage = false;
+        bool haveVertexCount = false, haveFaceListSize = false;
+        std::int64_t vertexCount = 0, faceListSize = 0;
+        std::vector<TPointL> vertices;
+        std::vector<std::int32_t> faceList;
+        bool vertexOpen = false; // a 10 began a vertex that 20 and 30 complete
+        ForPairs([&](std::int32_t code) {
+            int corner, axis;
+            if (code == 67 && model) {
+                paper = PaperSpace();
+            } else if (code == 100 && !cage) {
+                std::string marker;
+                in_.ReadText(marker, 16);
+                cage = marker == "AcDbSubDMesh";
+            } else if (!cage) {
+                in_.Skip(); // before the marker, a 92 is the size of proxy graphics
+            } else if (code == 92 && !haveVertexCount) {
+                vertexCount = in_.ReadInt();
+                haveVertexCount = true;
+            } else if (CornerOf(code, corner, axis) && corner == 0 && haveVertexCount &&
+                       !haveFaceListSize) {
+                if (axis == 0) {
+                    vertexOpen = static_cast<std::int64_t>(vertices.size()) < vertexCount;
+                    if (vertexOpen) vertices.push_back({});
+                }
+                if (vertexOpen)
+                    Axis(vertices.back(), axis) = in_.ReadRealExtended();
+                else
+                    in_.Skip();
+            } else if (code == 93 && !haveFaceListSize) {
+                faceListSize = in_.ReadInt();
+                haveFaceListSize = true;
+            } else if (code == 90 && haveFaceListSize &&
+                       static_cast<std::int64_t>(faceList.size()) < faceListSize) {
+                faceList.push_back(in_.ReadInt());
+            } else {
+                in_.Skip();
+            }
+        });
+        if (paper) return out.Skip(kPaperSpace);
+        out.BeginEntity();
+        for (const TPointL& p : vertices)
+            out.Vertex(p);
+        // Each face: its corner count, then that many vertex numbers from 0. A face of n
+        // corners gives n - 2 triangles (v[n-1], v[k+1], v[k]) for k = n-3 down to 0.
+        for (std::size_t i = 0; i < faceList.size();) {
+            const std::int64_t declared = faceList[i++];
+            const std::size_t n = static_cast<std::size_t>(std::clamp<std::int64_t>(
+                declared, 0, static_cast<std::int64_t>(faceList.size() - i)));
+            const std::int32_t* v = faceList.data() + i;
+            i += n;
+            if (n < 3) {
+                out.Skip(kEdgeRecord);
+                continue;
+            }
+            const bool past = std::any_of(v, v + n, [&](std::int32_t k) {
+                return k < 0 || static_cast<std::size_t>(k) >= vertices.size();
+            });
+            if (past) {
+                out.Skip(kIndexPastVertices);
+                continue;
+            }
+            for (std::size_t k = n - 2; k-- > 0;)
+                out.Face(
+                    {TFaceSource::Mesh,
+                     false,
+                     {static_cast<std::uint32_t>(v[n - 1]), static_cast<std::uint32_t>(v[k + 1]),
+                      static_cast<std::uint32_t>(v[k]), 0}});
+        }
+    }
+
+    void ReadInsert(TGeometryOut& out, bool model) {
+        TInsert insert;
+        bool paper = false, named = false;
+        ForPairs([&](std::int32_t code) {
+            int corner, axis;
+            switch (code) {
+            case 2:
+                if (!named)
+                    ReadName(insert.Block);
+                else
+                    in_.Skip();
+                named = true;
+                return;
+            case 41:
+            case 42:
+            case 43:
+                Axis(insert.Scale, code - 41) = in_.ReadRealExtended();
+                return;
+            case 50:
+                insert.Rotation = in_.ReadRealExtended();
+                return;
+            case 44:
+                insert.ColumnSpacing = in_.ReadRealExtended();
+                return;
+            case 45:
+                insert.RowSpacing = in_.ReadRealExtended();
+                return;
+            case 70:
+                insert.Columns = in_.ReadInt();
+                return;
+            case 71:
+                insert.Rows = in_.ReadInt();
+                return;
+            case 210:
+            case 220:
+            case 230:
+                Axis(insert.Extrusion, code / 10 - 21) = in_.ReadRealExtended();
+                return;
+            case 67:
+                if (model) {
+                    paper = PaperSpace();
+                    return;
+                }
+                break;
+            default:
+                if (CornerOf(code, corner, axis) && corner == 0) {
+                    Axis(insert.At, axis) = in_.ReadRealExtended();
+                    return;
+                }
+                break;
+            }
+            in_.Skip();
+        });
+        if (paper) return out.Skip(kPaperSpace);
+        out.Insert(insert);
+    }
+
+    TLineReader lines_;
+    TPairReader in_;
+    TBlockStore store_;
+    std::string type_; ///< the type of the entity whose pairs come next
+    bool end_ = false; ///< the text has ended
+};
+
+} // namespace
+
+void ReadAllMeshes(ByteSource& source, TFaceSink& sink, TMeshStats& stats, TReadProgress* progress,
+                   const TPlacementLimits& limits) {
+    TSectionReader(source, sink, stats, progress, limits).Run();
+}
+
+} // namespace pv

@@ -1,0 +1,47 @@
+// What the reading of all mesh entities found: the triangles it built, by the kind of
+// entity they came from, and the records that gave none.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+namespace pv {
+
+/// The kinds of entity that give faces.
+enum class TFaceSource : std::uint8_t { Face3d, Polyface, PolygonMesh, Mesh };
+inline constexpr int kFaceSources = 4;
+
+/// The name of a source as the summaries give it: "3DFACE", "polyface", "polygon mesh",
+/// "MESH".
+const char* SourceName(TFaceSource source);
+
+/// Why a record gave no face, besides its entity type.
+inline constexpr const char* kEdgeRecord = "edge record";
+inline constexpr const char* kIndexPastVertices = "index past the vertices";
+inline constexpr const char* kMissingBlock = "missing block";
+inline constexpr const char* kRecursiveInsert = "recursive INSERT";
+inline constexpr const char* kNestingOver64 = "nesting over 64";
+inline constexpr const char* kCellWithoutCorner = "cell without a corner";
+inline constexpr const char* kPaperSpace = "paper space";
+
+struct TMeshStats {
+    std::uint64_t Faces[kFaceSources] = {}; ///< triangles built, by TFaceSource
+    std::uint64_t ThroughInsert = 0;        ///< the part of those built through block placements
+    /// Records that gave no face: by entity type ("3DSOLID") for entities this reading does
+    /// not read, and by reason (kEdgeRecord, ...) for the parts of those it reads. Each
+    /// record counts once as it stands in the file, however often its block is placed.
+    std::map<std::string, std::uint64_t> Skipped;
+
+    std::uint64_t TotalFaces() const {
+        std::uint64_t n = 0;
+        for (const std::uint64_t f : Faces)
+            n += f;
+        return n;
+    }
+};
+
+/// True for the types whose geometry is ACIS data, which a mesh viewer cannot show.
+bool IsAcisType(const std::string& type);
+
+} // namespace pv
