@@ -176,7 +176,7 @@ THeldEnd ReadHeldPairs(TLineReader& in, THeldFaces& held, std::exception_ptr& er
 
 } // namespace
 
-void Read3dFaces(ByteSource& source, TFaceSink& sink, TReadProgress* progress) {
+bool Read3dFaces(ByteSource& source, TFaceSink& sink, TReadProgress* progress) {
     TLineReader in(source, progress);
 
     // The search takes the first ENTITIES line that names a section. A layer or a block
@@ -213,10 +213,11 @@ void Read3dFaces(ByteSource& source, TFaceSink& sink, TReadProgress* progress) {
     }
     if (named) {
         ReadPairs(in, sink);
-        return;
+        return true;
     }
     held.HandOn(sink);
     if (heldError) std::rethrow_exception(heldError);
+    return heldRead;
 }
 
 } // namespace pv

@@ -16,7 +16,8 @@ namespace pv {
 /// Hands the triangles of the 3DFACEs of `source` to `sink`. Throws ConvertError for a group
 /// code that is not an integer, FloatOverflow for a corner value beyond float range and the
 /// source's InOutError; the triangles handed on before an error stay handed on. With
-/// `progress`, counts bytes and stops with TCancelled when asked to.
-void Read3dFaces(ByteSource& source, TFaceSink& sink, TReadProgress* progress = nullptr);
+/// `progress`, counts bytes and stops with TCancelled when asked to. Returns whether a line
+/// reads ENTITIES (without one, the text gives nothing).
+bool Read3dFaces(ByteSource& source, TFaceSink& sink, TReadProgress* progress = nullptr);
 
 } // namespace pv

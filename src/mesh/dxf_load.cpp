@@ -1,6 +1,7 @@
 #include "dxf_load.h"
 
 #include "dxf/face_reader.h"
+#include "dxf/mesh_reader.h"
 #include "dxf/read_ahead.h"
 
 #include <cstdint>
@@ -35,12 +36,19 @@ void ReadDxf(Tentity& entity, ByteSource& source, const TDxfReadOptions& options
     const bool two =
         options.Threads == TReadThreads::Two ||
         (options.Threads == TReadThreads::Auto && source.SizeHint() >= kTwoThreadsFrom);
-    if (!two) {
-        Read3dFaces(source, builder, options.Progress);
-        return;
-    }
-    ReadAhead([&](TFaceSink& sink) { Read3dFaces(source, sink, options.Progress); }, builder,
-              options.Progress);
+    TMeshStats unused;
+    TMeshStats& stats = options.Stats != nullptr ? *options.Stats : unused;
+    const auto read = [&](TFaceSink& sink) {
+        if (options.AllMeshes)
+            ReadAllMeshes(source, sink, stats, options.Progress);
+        else if (const bool found = Read3dFaces(source, sink, options.Progress);
+                 options.EntitiesFound != nullptr)
+            *options.EntitiesFound = found;
+    };
+    if (two)
+        ReadAhead(read, builder, options.Progress);
+    else
+        read(builder);
 }
 
 void ReadDxfString(Tentity& entity, std::string_view bytes) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "dxf/byte_source.h"
+#include "dxf/mesh_stats.h"
 #include "dxf/read_progress.h"
 #include "mesh.h"
 
@@ -21,11 +22,18 @@ struct TDxfReadOptions {
     /// Counts the bytes read and carries a request to stop (TCancelled); may be null.
     TReadProgress* Progress = nullptr;
     TReadThreads Threads = TReadThreads::Auto;
+    /// Reads every mesh entity of model space (ReadAllMeshes) instead of the 3DFACEs after
+    /// the ENTITIES line (Read3dFaces).
+    bool AllMeshes = false;
+    /// Receives what the reading of all mesh entities found; may be null.
+    TMeshStats* Stats = nullptr;
+    /// Receives whether the 3DFACE reading met a line reading ENTITIES; may be null.
+    bool* EntitiesFound = nullptr;
 };
 
-/// Appends the faces of the 3DFACEs of `source` to `entity` (which is not emptied), each
-/// corner with the normal (0, 0, 1). Throws what Read3dFaces throws; faces built before an
-/// error stay.
+/// Appends the faces that the reading finds in `source` to `entity` (which is not
+/// emptied), each corner with the normal (0, 0, 1). Throws what the reading throws; faces
+/// built before an error stay.
 void ReadDxf(Tentity& entity, ByteSource& source, const TDxfReadOptions& options = {});
 
 /// Empties `entity` and reads the DXF text `bytes`.

@@ -1,5 +1,7 @@
 #include "model_load.h"
 
+#include "base/errors.h"
+#include "dxf/mesh_reader.h"
 #include "mesh/dxf_load.h"
 
 #include <chrono>
@@ -25,19 +27,52 @@ private:
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
+// A sink that keeps nothing.
+class TNoFaces : public TFaceSink {
+public:
+    void Triangle(const TCorner&, const TCorner&, const TCorner&) override {}
+};
+
+std::unique_ptr<ByteSource> Open(const std::string& fileName, const TOpenSettings& settings) {
+    return settings.OpenSource ? settings.OpenSource(fileName)
+                               : std::make_unique<FileSource>(fileName);
+}
+
+// What the reading of all mesh entities finds in the file, as far as it gets.
+TMeshStats CountAllMeshes(const std::string& fileName, const TOpenSettings& settings) {
+    TMeshStats stats;
+    TNoFaces none;
+    try {
+        const std::unique_ptr<ByteSource> source = Open(fileName, settings);
+        ReadAllMeshes(*source, none, stats, settings.Progress);
+    } catch (const PvError&) {
+        // A count as far as the reading gets is all a hint needs.
+    }
+    return stats;
+}
+
 } // namespace
 
 void LoadModel(Tentity& entity, const std::string& fileName, const TOpenSettings& settings,
-               TLoadTimes* times) {
+               TLoadTimes* times, TReadReport* report) {
+    TReadReport unused;
+    TReadReport& read = report != nullptr ? *report : unused;
+    read = {};
+    read.AllMeshes = settings.AllMeshes;
     entity.SetColour(kModelColour.R, kModelColour.G, kModelColour.B);
     {
         const TStopwatch watch(times ? &times->Read : nullptr);
         entity.Clear();
-        const std::unique_ptr<ByteSource> source = settings.OpenSource
-                                                       ? settings.OpenSource(fileName)
-                                                       : std::make_unique<FileSource>(fileName);
-        ReadDxf(entity, *source, {settings.Progress});
+        const std::unique_ptr<ByteSource> source = Open(fileName, settings);
+        TDxfReadOptions options;
+        options.Progress = settings.Progress;
+        options.AllMeshes = settings.AllMeshes;
+        options.Stats = &read.Stats;
+        options.EntitiesFound = &read.EntitiesFound;
+        ReadDxf(entity, *source, options);
     }
+    if (!settings.AllMeshes && settings.CountOtherReading && entity.Faces.empty())
+        read.Other = CountAllMeshes(fileName, settings);
     {
         const TStopwatch watch(times ? &times->Normals : nullptr);
         entity.ComputeNormals();

@@ -3,11 +3,13 @@
 #pragma once
 
 #include "dxf/byte_source.h"
+#include "dxf/mesh_stats.h"
 #include "dxf/read_progress.h"
 #include "mesh/mesh.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace pv {
@@ -24,6 +26,21 @@ struct TOpenSettings {
     /// Opens the named file for reading; FileSource when empty. Tests put a source here
     /// that they can hold back.
     std::function<std::unique_ptr<ByteSource>(const std::string&)> OpenSource;
+    /// Reads every mesh entity of model space, not only the 3DFACEs after ENTITIES.
+    bool AllMeshes = false;
+    /// When the 3DFACE reading gives no face and no error, counts in a second pass what the
+    /// reading of all mesh entities would give (TReadReport::Other).
+    bool CountOtherReading = false;
+};
+
+/// What an opening read.
+struct TReadReport {
+    bool AllMeshes = false;     ///< the reading of all mesh entities was used
+    TMeshStats Stats;           ///< what it found (AllMeshes only)
+    bool EntitiesFound = false; ///< the 3DFACE reading met a line reading ENTITIES
+    /// What the reading of all mesh entities would give, after a 3DFACE reading that gave
+    /// no face and no error (CountOtherReading only).
+    std::optional<TMeshStats> Other;
 };
 
 /// Seconds spent in each step of an opening.
@@ -35,8 +52,9 @@ struct TLoadTimes {
 /// kModelColour, the DXF reading, ComputeNormals, CentreOnOrigin, then the position
 /// kModelPosition. Throws the reader's errors (InOutError, ConvertError, FloatOverflow),
 /// FloatOverflow of the normals and TCancelled; the entity then keeps what was built before.
-/// `times`, when given, receives the seconds of the steps that ran.
+/// `times` and `report`, when given, receive the seconds of the steps that ran and what was
+/// read, also when an error ends the opening.
 void LoadModel(Tentity& entity, const std::string& fileName, const TOpenSettings& settings = {},
-               TLoadTimes* times = nullptr);
+               TLoadTimes* times = nullptr, TReadReport* report = nullptr);
 
 } // namespace pv
