@@ -14,6 +14,11 @@ namespace pv::fuzz {
 /// checks the links of the mesh, then runs ComputeNormals and CentreOnOrigin on it.
 std::string CheckDxfReader(std::string_view bytes);
 
+/// Reads `bytes` for all mesh entities (with low bounds on placements), from memory and
+/// through a source that hands out small pieces: the same triangles, counts and error both
+/// ways; every corner finite; the faces counted are the triangles handed on.
+std::string CheckMeshReader(std::string_view bytes);
+
 /// Takes `bytes` as one text: the integer conversion gives the reference value or the exact
 /// conversion error; the coordinate conversion, whole or fed in pieces, gives the reference
 /// value of the longest valid prefix or overflows exactly when that does.

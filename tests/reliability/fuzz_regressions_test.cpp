@@ -49,6 +49,12 @@ TEST(FuzzRegressions, DxfReader) {
            [](std::string_view bytes) { return fuzz::CheckDxfReader(bytes); });
 }
 
+TEST(FuzzRegressions, MeshReader) {
+    Replay(FilesIn({kFuzz / "seeds/mesh_reader", kFuzz / "regressions/mesh_reader",
+                    kFuzz / "seeds/dxf_reader", kFuzz / "../samples"}),
+           [](std::string_view bytes) { return fuzz::CheckMeshReader(bytes); });
+}
+
 TEST(FuzzRegressions, TextConvert) {
     Replay(FilesIn({kFuzz / "seeds/text_convert", kFuzz / "regressions/text_convert"}),
            [](std::string_view bytes) { return fuzz::CheckTextConvert(bytes); });
