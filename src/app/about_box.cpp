@@ -18,7 +18,7 @@ QImage AboutPicture() {
     if (!file.open(QIODevice::ReadOnly)) return {};
     const QByteArray data = file.readAll();
     try {
-        const TRgbImage decoded =
+        const TJpegPicture decoded =
             DecodeJpeg(reinterpret_cast<const unsigned char*>(data.constData()),
                        static_cast<std::size_t>(data.size()));
         const QImage view(decoded.Pixels.data(), decoded.Width, decoded.Height, decoded.Width * 3,

@@ -33,7 +33,7 @@ struct DecompressGuard {
 
 } // namespace
 
-TRgbImage DecodeJpeg(const unsigned char* data, std::size_t size) {
+TJpegPicture DecodeJpeg(const unsigned char* data, std::size_t size) {
     if (size == 0) throw JpegError("Empty JPEG data");
     DecompressGuard guard;
     jpeg_decompress_struct& info = guard.info;
@@ -42,7 +42,7 @@ TRgbImage DecodeJpeg(const unsigned char* data, std::size_t size) {
     info.out_color_space = JCS_RGB;
     jpeg_start_decompress(&info);
 
-    TRgbImage image;
+    TJpegPicture image;
     image.Width = static_cast<int>(info.output_width);
     image.Height = static_cast<int>(info.output_height);
     image.SourceComponents = info.num_components;

@@ -9,7 +9,7 @@
 namespace pv {
 
 /// A decoded picture: `Height` rows of `Width` RGB triples, top row first.
-struct TRgbImage {
+struct TJpegPicture {
     int Width = 0;
     int Height = 0;
     int SourceComponents = 0; ///< colour components stored in the JPEG data
@@ -24,6 +24,6 @@ public:
 };
 
 /// Decodes `size` bytes of JPEG data. Throws JpegError.
-TRgbImage DecodeJpeg(const unsigned char* data, std::size_t size);
+TJpegPicture DecodeJpeg(const unsigned char* data, std::size_t size);
 
 } // namespace pv

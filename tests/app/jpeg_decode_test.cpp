@@ -18,7 +18,7 @@ struct Rgb {
     int r, g, b;
 };
 
-Rgb At(const TRgbImage& image, int x, int y) {
+Rgb At(const TJpegPicture& image, int x, int y) {
     const auto* p = &image.Pixels[(static_cast<std::size_t>(y) * image.Width + x) * 3];
     return {p[0], p[1], p[2]};
 }
@@ -36,7 +36,7 @@ TEST(AboutPictureTest, IsBaselineJpegOf88By72WithThreeComponents) {
     }
     EXPECT_TRUE(sof0);
 
-    const TRgbImage image = DecodeJpeg(data.data(), data.size());
+    const TJpegPicture image = DecodeJpeg(data.data(), data.size());
     EXPECT_EQ(image.Width, 88);
     EXPECT_EQ(image.Height, 72);
     EXPECT_EQ(image.SourceComponents, 3);
@@ -46,7 +46,7 @@ TEST(AboutPictureTest, IsBaselineJpegOf88By72WithThreeComponents) {
 
 TEST(AboutPictureTest, ShowsRedCubeGreenConeBlueSphereOnWhite) {
     const std::vector<unsigned char> data = ReadAboutPicture();
-    const TRgbImage image = DecodeJpeg(data.data(), data.size());
+    const TJpegPicture image = DecodeJpeg(data.data(), data.size());
     const Rgb corner = At(image, 1, 1);
     EXPECT_GT(corner.r, 240);
     EXPECT_GT(corner.g, 240);
