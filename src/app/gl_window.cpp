@@ -1,10 +1,13 @@
 #include "gl_window.h"
 
 #include <QExposeEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QResizeEvent>
 #include <QSurfaceFormat>
+#include <QWheelEvent>
 
 #include <cmath>
 
@@ -108,6 +111,41 @@ void TGlWindow::mouseMoveEvent(QMouseEvent* event) {
 
 void TGlWindow::mouseReleaseEvent(QMouseEvent* event) {
     Forward(OnMouseUp, event);
+}
+
+void TGlWindow::wheelEvent(QWheelEvent* event) {
+    event->accept();
+    // One notch of a common wheel is 120 eighths of a degree; finer wheels send parts.
+    constexpr int kNotch = 120;
+    wheelAngle_ += event->angleDelta().y();
+    const int steps = wheelAngle_ / kNotch;
+    wheelAngle_ -= steps * kNotch;
+    if (steps != 0 && OnWheel) OnWheel(steps);
+}
+
+void TGlWindow::keyPressEvent(QKeyEvent* event) {
+    if (OnKey && OnKey(event->key(), event->modifiers()))
+        event->accept();
+    else
+        event->ignore();
+}
+
+void TGlWindow::PaintBlank(const QColor& colour) {
+    if (context_ || !isExposed()) return;
+    if (!blank_) {
+        auto context = std::make_unique<QOpenGLContext>();
+        context->setFormat(requestedFormat());
+        if (!context->create()) return;
+        blank_ = std::move(context);
+    }
+    if (!blank_->makeCurrent(this)) return;
+    QOpenGLFunctions* gl = blank_->functions();
+    gl->glClearColor(static_cast<float>(colour.redF()), static_cast<float>(colour.greenF()),
+                     static_cast<float>(colour.blueF()), 1.0f);
+    gl->glClear(GL_COLOR_BUFFER_BIT);
+    blank_->swapBuffers(this);
+    blank_->doneCurrent();
+    ++blankFrames_;
 }
 
 void TGlWindow::Forward(const std::function<void(TShiftState, int, int)>& handler,

@@ -6,6 +6,7 @@
 #include "scene/gl_surface.h"
 #include "scene/mouse3d.h"
 
+#include <QColor>
 #include <QPoint>
 #include <QPointF>
 #include <QWindow>
@@ -51,10 +52,21 @@ public:
     /// Buffer swaps so far: the frames that reached the screen.
     std::uint64_t FramesPresented() const { return framesPresented_; }
 
+    /// Fills the window with `colour` when no scene draws it (no context of CreateContext):
+    /// through a context of its own, made on first use and kept. Does nothing while the
+    /// window is not exposed or a scene's context exists; leaves no context current.
+    void PaintBlank(const QColor& colour);
+    /// Fills by PaintBlank so far.
+    std::uint64_t BlankFrames() const { return blankFrames_; }
+
     /// Mouse events: shift state and position in device pixels.
     std::function<void(TShiftState, int x, int y)> OnMouseDown;
     std::function<void(TShiftState, int x, int y)> OnMouseMove;
     std::function<void(TShiftState, int x, int y)> OnMouseUp;
+    /// Wheel notches over the view, positive away from the user; parts of a notch add up.
+    std::function<void(int steps)> OnWheel;
+    /// A key pressed while the view has the keyboard; returns whether it was used.
+    std::function<bool(int key, Qt::KeyboardModifiers modifiers)> OnKey;
     /// The window became visible or was uncovered.
     std::function<void()> OnExposed;
     /// The window took a new size (PixelWidth x PixelHeight).
@@ -66,12 +78,17 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void Forward(const std::function<void(TShiftState, int, int)>& handler, QMouseEvent* event);
 
     std::unique_ptr<QOpenGLContext> context_;
+    std::unique_ptr<QOpenGLContext> blank_; ///< PaintBlank's
     std::uint64_t framesPresented_ = 0;
+    std::uint64_t blankFrames_ = 0;
+    int wheelAngle_ = 0; ///< eighths of a degree not yet a whole notch
 };
 
 } // namespace pv

@@ -1,13 +1,22 @@
 #include "main_window.h"
 
 #include "about_box.h"
+#include "caption_room.h"
 #include "colour_dialog.h"
+#include "elided_label.h"
 #include "error_box.h"
+#include "error_text.h"
+#include "file_watch.h"
 #include "gl_window.h"
 #include "ui_main_window.h"
 #include "viewer/frame_rate.h"
+#include "viewer/model_load.h"
+#include "viewer/picture_file.h"
 #include "viewer/read_summary.h"
+#include "viewer/recent_files.h"
 #include "viewer/startup_file.h"
+#include "viewer/status_texts.h"
+#include "viewer/window_place.h"
 
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -15,14 +24,18 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QMimeData>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QTime>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace pv {
 
@@ -30,6 +43,8 @@ namespace {
 
 constexpr int kViewWidth = 639; ///< Panel1 at the window's design size
 constexpr int kViewHeight = 425;
+/// The least height left to the view when the window is made small.
+constexpr int kMinViewHeight = 40;
 
 const char* const kStatusHelp =
     "drag mouse over the rendering. left button controls Rx, Ry. right button Rz and Z.";
@@ -58,6 +73,38 @@ QString DroppedDxfFile(const QMimeData* data) {
     return {};
 }
 
+QString FromFileSystem(const std::string& name) {
+    return QFile::decodeName(QByteArray::fromStdString(name));
+}
+
+std::string ToFileSystem(const QString& name) {
+    return QFile::encodeName(name).toStdString();
+}
+
+// The absolute form of a file name, so that the recent list finds the file again.
+std::string Absolute(const std::string& name) {
+    return ToFileSystem(QFileInfo(FromFileSystem(name)).absoluteFilePath());
+}
+
+// Whether the named file has an ENTITIES line; a file that cannot be read again counts as
+// having one (the summary then says what the reading said).
+bool HasEntitiesSection(const std::string& fileName) {
+    try {
+        FileSource source(fileName);
+        return HasEntitiesLine(source);
+    } catch (const PvError&) {
+        return true;
+    }
+}
+
+// Starts `dialog` in the folder of `fileName`, with that name filled in.
+void StartAt(QFileDialog& dialog, const std::string& fileName) {
+    if (fileName.empty()) return;
+    const QFileInfo file(FromFileSystem(fileName));
+    dialog.setDirectory(file.absolutePath());
+    dialog.selectFile(file.fileName());
+}
+
 } // namespace
 
 TViewerEnvironment TViewerEnvironment::System(std::vector<std::string> arguments) {
@@ -69,17 +116,33 @@ TViewerEnvironment TViewerEnvironment::System(std::vector<std::string> arguments
     };
     environment.IsFile = IsExistingRegularFile;
     environment.DecimalSeparator = QLocale().decimalPoint();
+    environment.Settings = TSettings::User();
     return environment;
 }
 
 bool TOpenDialog::Execute(QWidget* parent) {
-    const QString current = QFile::decodeName(QByteArray::fromStdString(FileName));
-    QFileDialog dialog(parent, QString(),
-                       current.isEmpty() ? QString() : QFileInfo(current).path());
+    // Qt's own dialog on every desktop: a platform dialog would check the name itself.
+    QFileDialog dialog(parent);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(Filter);
-    dialog.setFileMode(QFileDialog::ExistingFile);
+    StartAt(dialog, FileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
-    FileName = QFile::encodeName(dialog.selectedFiles().front()).toStdString();
+    FileName = ToFileSystem(dialog.selectedFiles().front());
+    return true;
+}
+
+bool TPictureDialog::Execute(QWidget* parent) {
+    QFileDialog dialog(parent, QStringLiteral("Save picture"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(Filter);
+    dialog.setDefaultSuffix(QStringLiteral("png"));
+    StartAt(dialog, FileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+    FileName = ToFileSystem(dialog.selectedFiles().front());
     return true;
 }
 
@@ -88,8 +151,9 @@ bool IsDxfFileName(const QString& fileName) {
 }
 
 TForm1::TForm1(TViewerEnvironment environment, QWidget* parent)
-    : QMainWindow(parent), ui(std::make_unique<Ui::TForm1>()),
-      environment_(std::move(environment)) {
+    : QMainWindow(parent), ui(std::make_unique<Ui::TForm1>()), environment_(std::move(environment)),
+      settings_(environment_.Settings ? std::move(environment_.Settings)
+                                      : std::make_unique<TSettings>()) {
     ui->setupUi(this);
     ImageList1 = {QIcon(":/forms/open_folder.xpm"), QIcon(":/forms/solid_cube.xpm"),
                   QIcon(":/forms/wire_cube.xpm")};
@@ -98,24 +162,20 @@ TForm1::TForm1(TViewerEnvironment environment, QWidget* parent)
     view_ = view.get();
     viewContainer_ = QWidget::createWindowContainer(view.release(), ui->Panel1);
     viewContainer_->setObjectName("Panel1View");
+    // The view takes the keyboard when clicked or tabbed to, for the view commands' keys.
+    viewContainer_->setFocusPolicy(Qt::StrongFocus);
     ui->Panel1Layout->addWidget(viewContainer_);
+    ui->Panel1->setMinimumHeight(kMinViewHeight);
 
-    const int widths[3] = {400, 50, 0};
-    for (int i = 0; i < 3; ++i) {
-        auto* panel = new QLabel(ui->StatusBar1);
-        panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        if (i == 0) panel->setFixedWidth(widths[0]);
-        if (i == 1) panel->setMinimumWidth(widths[1]);
-        // The last panel gives way first, so the readout keeps its whole text.
-        if (i == 2) panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        ui->StatusBar1->addWidget(panel, i == 2 ? 1 : 0);
-        statusPanels_[i] = panel;
-    }
-    statusPanels_[0]->setText(kStatusHelp);
+    CreateStatusPanels();
+    ui->ReloadOnChange1->setChecked(settings_->ReloadOnChange());
+    watch_ = std::make_unique<TFileWatch>([this] { Guarded([this] { FileChanged(); }); });
 
     setAcceptDrops(true);
     ConnectHandlers();
+    ConnectViewCommands();
+    FillRecentMenu();
+    FitLayoutToFont();
     PlaceWindow();
     Guarded([this] { FormCreate(); });
 }
@@ -127,10 +187,60 @@ void TForm1::SetDialogs(TColour* colour, TAbout* about) {
     about_ = about;
 }
 
+void TForm1::CreateStatusPanels() {
+    for (int i = 0; i < 2; ++i) {
+        auto* panel = new QLabel(ui->StatusBar1);
+        panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        ui->StatusBar1->addWidget(panel);
+        statusPanels_[i] = panel;
+    }
+    // The last panel takes what the others leave and gives way first.
+    statusPanel2_ = new TElidedLabel(ui->StatusBar1);
+    statusPanel2_->setObjectName(QStringLiteral("StatusPanel2"));
+    statusPanel2_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    ui->StatusBar1->addWidget(statusPanel2_, 1);
+    statusPanels_[0]->setText(kStatusHelp);
+}
+
+void TForm1::FitLayoutToFont() {
+    ensurePolished();
+    // The bands of the cool bar place their controls by hand: each grows by what its
+    // captions need beyond the design widths, and the bands after it move along.
+    for (QWidget* band : {ui->ToolBar1, ui->ToolBar2, ui->Panel2, ui->Panel3, ui->Panel4}) {
+        const int growth = FitCaptions(band);
+        if (growth > 0) band->setFixedWidth(band->minimumWidth() + growth);
+    }
+    // The help text whole, and the rate panel as wide as its widest readout.
+    statusPanels_[0]->setFixedWidth(CaptionNeed(statusPanels_[0]));
+    int rateWidth = 0;
+    for (const std::string& text : WidestRateTexts(environment_.DecimalSeparator.toStdString())) {
+        const QSignalBlocker quiet(statusPanels_[1]);
+        statusPanels_[1]->setText(QString::fromStdString(text));
+        rateWidth = std::max(rateWidth, CaptionNeed(statusPanels_[1]));
+    }
+    statusPanels_[1]->clear();
+    statusPanels_[1]->setFixedWidth(rateWidth);
+
+    // The smallest window in which nothing overlaps: the wider of the cool bar's rows and
+    // the status bar's fixed panels, and the bars' heights with a strip of view between.
+    LayOutNow();
+    const int width =
+        std::max(ui->CoolBar1->sizeHint().width(), ui->StatusBar1->minimumSizeHint().width());
+    const int height = ui->MainMenu1->sizeHint().height() + ui->CoolBar1->sizeHint().height() +
+                       kMinViewHeight + ui->StatusBar1->sizeHint().height();
+    setMinimumSize(width, height);
+}
+
 void TForm1::ConnectHandlers() {
     connect(ui->Open1, &QAction::triggered, this, Handler([this] { Open1Click(); }));
     connect(ui->ToolButton1, &QToolButton::clicked, this, Handler([this] { Open1Click(); }));
     connect(ui->Exit1, &QAction::triggered, this, Handler([this] { close(); }));
+    connect(ui->Reload1, &QAction::triggered, this, Handler([this] { Reload1Click(); }));
+    connect(ui->ReloadOnChange1, &QAction::toggled, this,
+            [this](bool on) { Guarded([this, on] { ReloadOnChange1Click(on); }); });
+    connect(ui->SavePicture1, &QAction::triggered, this, Handler([this] { SavePicture1Click(); }));
+    connect(ui->RecentFiles1, &QMenu::aboutToShow, this, [this] { FillRecentMenu(); });
     for (QAction* item : {ui->Solid1, ui->Wireframe1, ui->Points1})
         connect(item, &QAction::triggered, this, Handler([this, item] { Solid1Click(item); }));
     connect(ui->Colour1, &QAction::triggered, this, Handler([this] { Colour1Click(); }));
@@ -160,15 +270,78 @@ void TForm1::ConnectHandlers() {
     view_->OnMouseDown = mouse(&TForm1::Panel1MouseDown);
     view_->OnMouseMove = mouse(&TForm1::Panel1MouseMove);
     view_->OnMouseUp = mouse(&TForm1::Panel1MouseUp);
+    view_->OnWheel = [this](int steps) {
+        if (ui->Panel1->isEnabled()) Guarded([&] { Panel1Wheel(steps); });
+    };
+    view_->OnKey = [this](int key, Qt::KeyboardModifiers modifiers) {
+        return ViewKey(key, modifiers);
+    };
     view_->OnExposed = [this] { Guarded([this] { ViewChanged(); }); };
     view_->OnResized = [this] { Guarded([this] { ViewChanged(); }); };
 }
 
+void TForm1::ConnectViewCommands() {
+    struct TCommand {
+        QAction* Item;
+        int Key;
+        Qt::KeyboardModifiers Modifiers;
+        std::function<void()> Run;
+    };
+    const TCommand commands[] = {
+        {ui->FitInView1, Qt::Key_Home, Qt::NoModifier,
+         [this] { model_.FitInView(view_->PixelWidth(), view_->PixelHeight()); }},
+        {ui->ResetView1, Qt::Key_Home, Qt::ControlModifier, [this] { model_.ResetView(); }},
+        {ui->Nearer1, Qt::Key_PageUp, Qt::NoModifier, [this] { model_.MoveNearer(1); }},
+        {ui->Farther1, Qt::Key_PageDown, Qt::NoModifier, [this] { model_.MoveNearer(-1); }},
+        {ui->TurnXMinus1, Qt::Key_Up, Qt::NoModifier, [this] { model_.Turn(TAxis::X, -5); }},
+        {ui->TurnXPlus1, Qt::Key_Down, Qt::NoModifier, [this] { model_.Turn(TAxis::X, 5); }},
+        {ui->TurnYMinus1, Qt::Key_Left, Qt::NoModifier, [this] { model_.Turn(TAxis::Y, -5); }},
+        {ui->TurnYPlus1, Qt::Key_Right, Qt::NoModifier, [this] { model_.Turn(TAxis::Y, 5); }},
+        {ui->TurnZMinus1, Qt::Key_Left, Qt::ShiftModifier, [this] { model_.Turn(TAxis::Z, -5); }},
+        {ui->TurnZPlus1, Qt::Key_Right, Qt::ShiftModifier, [this] { model_.Turn(TAxis::Z, 5); }},
+    };
+    // The keys are no shortcuts of the items: a shortcut would also take them from the colour
+    // edits. The window and the view hand them on instead (ViewKey); the menu shows them.
+    for (const TCommand& command : commands) {
+        connect(command.Item, &QAction::triggered, this, Handler(command.Run));
+        viewKeys_.push_back({command.Key, command.Modifiers, command.Item});
+    }
+}
+
+bool TForm1::ViewKey(int key, Qt::KeyboardModifiers modifiers) {
+    modifiers &= ~Qt::KeypadModifier;
+    for (const TViewKey& bound : viewKeys_) {
+        if (bound.Key != key || bound.Modifiers != modifiers) continue;
+        if (bound.Command->isEnabled()) bound.Command->trigger();
+        return true;
+    }
+    return false;
+}
+
+void TForm1::keyPressEvent(QKeyEvent* event) {
+    // Keys that an edit leaves (Up, Page Up, ...) come here too: they stay with the edit.
+    if (!qobject_cast<QLineEdit*>(focusWidget()) && ViewKey(event->key(), event->modifiers())) {
+        event->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
 void TForm1::PlaceWindow() {
-    move(260, 82);
     const int height = ui->MainMenu1->sizeHint().height() + ui->CoolBar1->sizeHint().height() +
                        kViewHeight + ui->StatusBar1->sizeHint().height();
-    resize(kViewWidth, height);
+    QRect place(260, 82, kViewWidth, height);
+    if (const std::optional<QRect> remembered = settings_->WindowRect()) {
+        const QScreen* screen = QGuiApplication::screenAt(remembered->center());
+        if (!screen) screen = QGuiApplication::primaryScreen();
+        const QRect room = screen ? screen->availableGeometry() : *remembered;
+        const TRect placed = PlaceWithin(
+            {remembered->x(), remembered->y(), remembered->width(), remembered->height()},
+            {room.x(), room.y(), room.width(), room.height()}, minimumWidth(), minimumHeight());
+        place = QRect(placed.X, placed.Y, placed.Width, placed.Height);
+    }
+    move(place.topLeft());
+    resize(place.size().expandedTo(minimumSize()));
     LayOutNow();
 }
 
@@ -189,6 +362,7 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::FormClose() {
+    watch_->Watch(QString());
     model_.Release();
 }
 
@@ -223,10 +397,62 @@ void TForm1::AfterOpening(bool complete) {
     }
     if (model_.Entity) {
         BringControlsInLine();
-        statusPanels_[2]->setText(QString::fromStdString(
-            ReadSummary(model_.Entity->Faces.size(), model_.Entity->Points.size(), complete)));
+        const bool hasEntities =
+            !complete || !model_.Entity->Faces.empty() || HasEntitiesSection(OpenDialog1.FileName);
+        statusPanel2_->SetFullText(QString::fromStdString(OpeningSummary(
+            model_.Entity->Faces.size(), model_.Entity->Points.size(), complete, hasEntities)));
     }
-    if (complete) model_.Repaint();
+    RememberOpened();
+    ShowModelState();
+    if (complete) {
+        model_.Repaint();
+        viewContainer_->setFocus();
+    } else {
+        PaintEmptyView();
+    }
+}
+
+void TForm1::RememberOpened() {
+    const std::string& name = OpenDialog1.FileName;
+    if (ui->ReloadOnChange1->isChecked()) watch_->Watch(FromFileSystem(name));
+    if (!environment_.IsFile(name)) return;
+    QStringList recent;
+    std::vector<std::string> list;
+    for (const QString& file : settings_->RecentFiles())
+        list.push_back(ToFileSystem(file));
+    for (const std::string& file : WithRecentFile(std::move(list), Absolute(name)))
+        recent << FromFileSystem(file);
+    settings_->SetRecentFiles(recent);
+    settings_->Sync();
+    FillRecentMenu();
+}
+
+void TForm1::FillRecentMenu() {
+    QMenu* menu = ui->RecentFiles1;
+    menu->clear();
+    const QStringList files = settings_->RecentFiles();
+    int number = 0;
+    for (const QString& file : files) {
+        if (file.isEmpty() || number == static_cast<int>(kRecentFileCount)) continue;
+        ++number;
+        QString text = file;
+        text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QAction* item = menu->addAction(QStringLiteral("&%1 %2").arg(number).arg(text));
+        item->setData(file);
+        // A file that has gone since stays listed, but cannot be chosen.
+        item->setEnabled(environment_.IsFile(ToFileSystem(file)));
+        const std::string name = ToFileSystem(file);
+        connect(item, &QAction::triggered, this, Handler([this, name] { OpenRecent(name); }));
+    }
+    menu->setEnabled(number > 0);
+}
+
+void TForm1::ShowModelState() {
+    const bool shown = model_.HasManipulator();
+    for (QAction* item : ui->View1->actions())
+        item->setEnabled(shown);
+    ui->SavePicture1->setEnabled(shown);
+    ui->Reload1->setEnabled(!OpenDialog1.FileName.empty());
 }
 
 void TForm1::BringControlsInLine() {
@@ -241,6 +467,91 @@ void TForm1::BringControlsInLine() {
         const QSignalBlocker blocker(edit);
         edit->setText(QString::fromLatin1(texts[i - 1]));
     }
+}
+
+void TForm1::ShowViewState(const TViewState& state) {
+    QAction* const items[3] = {ui->Points1, ui->Wireframe1, ui->Solid1}; // by mode value
+    if (state.RenderMode >= rmPoints && state.RenderMode <= rmSolid)
+        ShowRenderMode(items[state.RenderMode]);
+    const std::pair<QToolButton*, int> blocks[4] = {{ui->SpeedButton1, msRotationZ},
+                                                    {ui->SpeedButton2, msRotationX},
+                                                    {ui->SpeedButton3, msRotationY},
+                                                    {ui->SpeedButton4, msPositionZ}};
+    for (const auto& [button, slot] : blocks)
+        button->setChecked(state.Blocked[slot]);
+}
+
+void TForm1::Reload1Click() {
+    if (OpenDialog1.FileName.empty()) return;
+    const TViewState state = model_.ViewState();
+    QStringList texts;
+    for (int i = 1; i <= 6; ++i)
+        texts << ColourEdit(i)->text();
+    DoFileOpen();
+    model_.RestoreViewState(state);
+    ShowViewState(state);
+    // The edits as they were, also a text that was being typed; no change handler runs.
+    for (int i = 1; i <= 6; ++i) {
+        QLineEdit* edit = ColourEdit(i);
+        const QSignalBlocker blocker(edit);
+        edit->setText(texts[i - 1]);
+    }
+}
+
+void TForm1::ReloadOnChange1Click(bool on) {
+    settings_->SetReloadOnChange(on);
+    settings_->Sync();
+    watch_->Watch(on ? FromFileSystem(OpenDialog1.FileName) : QString());
+}
+
+void TForm1::FileChanged() {
+    const std::string name = OpenDialog1.FileName;
+    if (name.empty() || !ui->ReloadOnChange1->isChecked()) return;
+    auto entity = std::make_unique<Tentity>();
+    try {
+        LoadModel(*entity, name);
+    } catch (const std::exception& e) {
+        // No box for a change the user did not ask for here: the panel says it, and the
+        // model read before stays.
+        statusPanel2_->SetFullText(QStringLiteral("Not reloaded: %1")
+                                       .arg(QString::fromStdString(ErrorBoxText(MessageOf(e)))));
+        return;
+    }
+    if (!model_.HasManipulator()) {
+        // Nothing shown to keep: the file is opened as the menu does.
+        DoFileOpen();
+        return;
+    }
+    const std::size_t faces = entity->Faces.size(), points = entity->Points.size();
+    model_.ReplaceEntity(std::move(entity));
+    const bool hasEntities = faces > 0 || HasEntitiesSection(name);
+    statusPanel2_->SetFullText(
+        QString::fromStdString(OpeningSummary(faces, points, true, hasEntities)));
+}
+
+void TForm1::SavePicture1Click() {
+    if (!model_.HasManipulator()) return;
+    if (PictureDialog1.FileName.empty() && !OpenDialog1.FileName.empty()) {
+        const QFileInfo model(FromFileSystem(OpenDialog1.FileName));
+        PictureDialog1.FileName =
+            ToFileSystem(model.absoluteDir().filePath(model.completeBaseName() + ".png"));
+    }
+    if (PictureDialog1.Execute(this)) SavePicture(PictureDialog1.FileName);
+}
+
+void TForm1::SavePicture(const std::string& fileName) {
+    if (!model_.HasManipulator()) return;
+    WritePngReplacing(fileName, model_.Picture(view_->PixelWidth(), view_->PixelHeight()));
+    statusPanel2_->SetFullText(QStringLiteral("Picture saved: %1").arg(FromFileSystem(fileName)));
+}
+
+void TForm1::OpenRecent(const std::string& fileName) {
+    OpenDialog1.FileName = fileName;
+    DoFileOpen();
+}
+
+void TForm1::Panel1Wheel(int steps) {
+    model_.Wheel(steps);
 }
 
 void TForm1::Panel1MouseDown(TShiftState, int, int) {
@@ -332,14 +643,27 @@ QLineEdit* TForm1::ColourEdit(int number) const {
 }
 
 QString TForm1::StatusText(int panel) const {
-    return panel >= 0 && panel < 3 ? statusPanels_[panel]->text() : QString();
+    if (panel == 2) return statusPanel2_->FullText();
+    return panel >= 0 && panel < 2 ? statusPanels_[panel]->text() : QString();
+}
+
+QStringList TForm1::RecentFiles() const {
+    return settings_->RecentFiles();
 }
 
 void TForm1::ViewChanged() {
-    model_.ViewChanged(view_->PixelWidth(), view_->PixelHeight());
+    if (!model_.ViewChanged(view_->PixelWidth(), view_->PixelHeight())) PaintEmptyView();
+}
+
+void TForm1::PaintEmptyView() {
+    // No scene draws the view: it shows the plain panel, not what lay over it before.
+    if (!model_.Scene || !model_.Scene->Active)
+        view_->PaintBlank(ui->Panel1->palette().color(QPalette::Window));
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+    settings_->SetWindowRect(QRect(pos(), size()));
+    settings_->Sync();
     Guarded([this] { FormClose(); });
     event->accept();
     emit Closed();
@@ -354,7 +678,7 @@ void TForm1::dropEvent(QDropEvent* event) {
     if (file.isEmpty()) return;
     event->acceptProposedAction();
     Guarded([this, &file] {
-        OpenDialog1.FileName = QFile::encodeName(file).toStdString();
+        OpenDialog1.FileName = ToFileSystem(file);
         DoFileOpen();
     });
 }

@@ -3,6 +3,7 @@
 // keep the controls in line with it.
 #pragma once
 
+#include "settings.h"
 #include "viewer/viewer_model.h"
 
 #include <QIcon>
@@ -28,6 +29,8 @@ namespace pv {
 
 class TAbout;
 class TColour;
+class TElidedLabel;
+class TFileWatch;
 class TGlWindow;
 
 /// What the main window takes from its surroundings, so tests can fix it.
@@ -40,8 +43,10 @@ struct TViewerEnvironment {
     std::function<bool(const std::string&)> IsFile;
     /// The locale's decimal separator.
     QString DecimalSeparator;
+    /// What is remembered between runs; null remembers nothing.
+    std::unique_ptr<TSettings> Settings;
 
-    /// The real clock, file system and locale.
+    /// The real clock, file system, locale and the user's settings.
     static TViewerEnvironment System(std::vector<std::string> arguments);
 };
 
@@ -49,7 +54,18 @@ struct TViewerEnvironment {
 struct TOpenDialog {
     std::string FileName;
     QString Filter = QStringLiteral("DXF Objects (*.dxf)");
-    /// Runs the dialog modally; true when the user chose a file (then in FileName).
+    /// Runs the dialog modally, in the folder of FileName and with its name filled in; a
+    /// typed name goes through unchecked, so a missing file reaches the opening and its
+    /// report. True when the user chose a name (then in FileName).
+    bool Execute(QWidget* parent);
+};
+
+/// The dialog that asks where "Save picture..." writes.
+struct TPictureDialog {
+    std::string FileName;
+    QString Filter = QStringLiteral("PNG pictures (*.png)");
+    /// Runs the dialog modally, starting at FileName; true when the user chose a name (then
+    /// in FileName, ending in ".png" when typed without a suffix).
     bool Execute(QWidget* parent);
 };
 
@@ -89,15 +105,37 @@ public:
     /// read). Throws ConvertError for a text that is not an integer.
     void ChangeColour(QObject* sender);
 
+    /// File > Reload: opens the current file again through DoFileOpen and keeps the view
+    /// (rotation, distance, fit scale, render mode, colours, block buttons).
+    void Reload1Click();
+    /// File > "Reload when the file changes", checked or not; remembered.
+    void ReloadOnChange1Click(bool on);
+    /// The watched file changed and then stayed still: read it into a new entity that
+    /// takes the shown one's place only when the reading succeeds. A failure shows in the
+    /// third status panel, and the shown model stays.
+    void FileChanged();
+    /// File > "Save picture...": asks for a name, then SavePicture.
+    void SavePicture1Click();
+    /// Writes the view as it stands, at its device-pixel size, as a PNG picture.
+    void SavePicture(const std::string& fileName);
+    /// Opens a file of File > "Open Recent".
+    void OpenRecent(const std::string& fileName);
+    /// Mouse wheel over the view: `steps` notches, positive away from the user.
+    void Panel1Wheel(int steps);
+
     /// The colour edits Edit1 to Edit6 (`number` 1..6), which the colour dialog assigns.
     QLineEdit* ColourEdit(int number) const;
-    /// The text of a status-bar panel (0..2).
+    /// The text of a status-bar panel (0..2), whole even where the panel shows it shortened.
     QString StatusText(int panel) const;
+    /// The remembered recent files, newest first.
+    QStringList RecentFiles() const;
 
     TViewerModel& Model() { return model_; }
     TGlWindow& View() { return *view_; }
+    TSettings& Settings() { return *settings_; }
 
     TOpenDialog OpenDialog1;
+    TPictureDialog PictureDialog1;
     /// The image list: open folder, solid cube, wire cube (16 x 16, with transparency).
     QList<QIcon> ImageList1;
 
@@ -109,26 +147,48 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void ConnectHandlers();
+    void ConnectViewCommands();
+    void CreateStatusPanels();
+    void FitLayoutToFont();
     void PlaceWindow();
     void LayOutNow();
     void AfterOpening(bool complete);
     void BringControlsInLine();
+    void ShowModelState();
     void ShowRenderMode(QAction* item);
+    void ShowViewState(const TViewState& state);
     void SetBlocked(QToolButton* button, int slot);
     void ViewChanged();
+    void PaintEmptyView();
+    void RememberOpened();
+    void FillRecentMenu();
+    /// Runs the view command bound to a key, as the view or the window (not an edit) gets
+    /// it; false when the key is bound to none.
+    bool ViewKey(int key, Qt::KeyboardModifiers modifiers);
     double Now() const;
 
     std::unique_ptr<Ui::TForm1> ui;
     TViewerEnvironment environment_;
+    std::unique_ptr<TSettings> settings_;
     TViewerModel model_;
     TGlWindow* view_ = nullptr; ///< owned by its container in Panel1
     QWidget* viewContainer_ = nullptr;
-    QLabel* statusPanels_[3] = {nullptr, nullptr, nullptr};
+    QLabel* statusPanels_[2] = {nullptr, nullptr};
+    TElidedLabel* statusPanel2_ = nullptr;
+    std::unique_ptr<TFileWatch> watch_;
     TColour* colour_ = nullptr;
     TAbout* about_ = nullptr;
+    /// The keys of the view commands and the View menu items they run.
+    struct TViewKey {
+        int Key;
+        Qt::KeyboardModifiers Modifiers;
+        QAction* Command;
+    };
+    std::vector<TViewKey> viewKeys_;
 };
 
 /// Whether a dropped file should be opened: a local file whose name ends in ".dxf" in any

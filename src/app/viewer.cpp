@@ -9,6 +9,9 @@
 #include <QFont>
 #include <QIcon>
 
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,21 +22,58 @@ static void InitFormsResource() {
 
 namespace pv {
 
+namespace {
+
+// Qt's messages while the application object connects to the display are held back: when it
+// cannot connect, Qt reports that in several lines and aborts, and the user gets one line
+// of ours instead.
+std::vector<QString>* heldMessages = nullptr;
+
+void HoldWhileConnecting(QtMsgType type, const QMessageLogContext& context,
+                         const QString& message) {
+    if (type == QtFatalMsg) {
+        std::fputs(kNoDisplayMessage, stderr);
+        std::fputc('\n', stderr);
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    if (heldMessages) heldMessages->push_back(qFormatLogMessage(type, context, message));
+}
+
+// The application object, or the end of the program with kNoDisplayMessage when there is no
+// display to show windows on.
+class TConnected {
+public:
+    TConnected(int& argc, char** argv) : previous_(qInstallMessageHandler(HoldWhileConnecting)) {
+        heldMessages = &held_;
+        application_ = std::make_unique<QApplication>(argc, argv);
+        heldMessages = nullptr;
+        qInstallMessageHandler(previous_);
+        for (const QString& message : held_)
+            std::fprintf(stderr, "%s\n", qPrintable(message));
+    }
+    QApplication& Application() { return *application_; }
+
+private:
+    QtMessageHandler previous_;
+    std::vector<QString> held_;
+    std::unique_ptr<QApplication> application_;
+};
+
+} // namespace
+
 void PrepareViewer() {
     InitFormsResource();
-    // The layouts name the fonts they were designed with. Where those are missing, narrow
-    // sans-serif faces come closest to their widths, so captions fit their places.
-    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-                               {QStringLiteral("Microsoft Sans Serif"),
-                                QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
-                                QStringLiteral("DejaVu Sans Condensed")});
-    QFont::insertSubstitutions(QStringLiteral("Arial"),
-                               {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
-                                QStringLiteral("DejaVu Sans Condensed")});
+    // Every window is laid out for this font, which scripts/setup-deps installs. As the
+    // application's font it reaches the dialogs that Qt builds and the widgets under style
+    // sheets too. Where it is missing, fontconfig gives the nearest face, and the controls
+    // grow to fit their captions.
+    QApplication::setFont(QFont(QString::fromLatin1(kInterfaceFontFamily), kInterfaceFontPoints));
 }
 
 int RunViewer(int argc, char** argv) {
-    QApplication application(argc, argv);
+    TConnected connected(argc, argv);
+    QApplication& application = connected.Application();
     PrepareViewer();
     // The error box carries kApplicationTitle; the application's name is what the desktop
     // matches the window with. A display name would be appended to every window caption.

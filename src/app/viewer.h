@@ -6,11 +6,22 @@ namespace pv {
 
 /// Runs the viewer: title, main window (which may open the model named by the arguments after
 /// the program before any window shows), colour dialog and About box hidden, then the event
-/// loop until the main window closes. Returns the program's exit code.
+/// loop until the main window closes. Returns the program's exit code. Without a display,
+/// writes kNoDisplayMessage and ends the program with exit code 1.
 int RunViewer(int argc, char** argv);
 
+/// The font every window is laid out for, and its size in points (11 pixels at 96 dpi).
+inline constexpr char kInterfaceFontFamily[] = "DejaVu Sans Condensed";
+inline constexpr int kInterfaceFontPoints = 8;
+
+/// What the viewer says, in one line on the standard error, before it ends with exit code 1
+/// when there is no display to show its windows on.
+inline constexpr char kNoDisplayMessage[] =
+    "polyvane: no display to show the viewer on; without one, use --snapshot OUT.png FILE.dxf "
+    "to draw a model or --info FILE.dxf to describe it";
+
 /// Registers the windows' pictures (image list, About picture, icon) with Qt's resource
-/// system and maps the layouts' fonts to the closest ones installed. RunViewer does it; tests
+/// system and makes kInterfaceFontFamily the application's font. RunViewer does it; tests
 /// that build windows call it once, after the QApplication exists.
 void PrepareViewer();
 

@@ -1,5 +1,6 @@
-// A running viewer for the window tests: the three windows with a fixed clock and a recorder
-// in place of the error box, and helpers to show, settle and read the view's pixels back.
+// A running viewer for the window tests: the three windows with a fixed clock, a recorder in
+// place of the error box and settings in a temporary folder (never the user's), and helpers
+// to show, settle and read the view's pixels back.
 // The view repaints itself on expose and resize whenever the window system asks; the helpers
 // wait for those to run out and leave their frames out of the counts.
 #pragma once
@@ -9,6 +10,8 @@
 #include "app/error_box.h"
 #include "app/gl_window.h"
 #include "app/main_window.h"
+#include "app/settings.h"
+#include "model_files.h"
 #include "viewer/frame_rate.h"
 #include "viewer/startup_file.h"
 
@@ -77,6 +80,7 @@ protected:
         environment.TimeOfDay = [this] { return Clock; };
         environment.IsFile = IsExistingRegularFile;
         environment.DecimalSeparator = Separator;
+        environment.Settings = TSettings::IniFile(SettingsFile());
         Form = std::make_unique<TForm1>(std::move(environment));
         Colour = std::make_unique<TColour>(*Form);
         About = std::make_unique<TAbout>();
@@ -115,6 +119,11 @@ protected:
         Settle();
     }
 
+    /// The settings file of this test's windows, in a temporary folder.
+    QString SettingsFile() const {
+        return QString::fromStdString(SettingsFolder.Path("polyvane.ini"));
+    }
+
     /// Frames on the screen drawn by the handlers and openings: the view's repaints on expose
     /// and resize, which come whenever the window system sends them, are left out.
     std::uint64_t Frames() const { return Form->View().FramesPresented() - repaintFrames_; }
@@ -130,6 +139,7 @@ protected:
         return child;
     }
 
+    TempFolder SettingsFolder;
     ErrorRecorder Errors;
     double Clock = TimeOfDay(12, 0, 0, 0);
     QString Separator = QStringLiteral(".");

@@ -1,0 +1,62 @@
+#include "settings.h"
+
+#include <QSettings>
+
+namespace pv {
+
+namespace {
+
+const QString kReloadOnChange = QStringLiteral("File/ReloadOnChange");
+const QString kRecentFiles = QStringLiteral("File/RecentFiles");
+const QString kWindowRect = QStringLiteral("Window/Rect");
+
+} // namespace
+
+TSettings::TSettings() = default;
+
+TSettings::TSettings(std::unique_ptr<QSettings> store) : store_(std::move(store)) {}
+
+TSettings::~TSettings() = default;
+
+std::unique_ptr<TSettings> TSettings::User() {
+    return std::unique_ptr<TSettings>(new TSettings(
+        std::make_unique<QSettings>(QStringLiteral("polyvane"), QStringLiteral("polyvane"))));
+}
+
+std::unique_ptr<TSettings> TSettings::IniFile(const QString& fileName) {
+    return std::unique_ptr<TSettings>(
+        new TSettings(std::make_unique<QSettings>(fileName, QSettings::IniFormat)));
+}
+
+bool TSettings::ReloadOnChange() const {
+    return store_ && store_->value(kReloadOnChange, false).toBool();
+}
+
+void TSettings::SetReloadOnChange(bool on) {
+    if (store_) store_->setValue(kReloadOnChange, on);
+}
+
+QStringList TSettings::RecentFiles() const {
+    return store_ ? store_->value(kRecentFiles).toStringList() : QStringList();
+}
+
+void TSettings::SetRecentFiles(const QStringList& files) {
+    if (store_) store_->setValue(kRecentFiles, files);
+}
+
+std::optional<QRect> TSettings::WindowRect() const {
+    if (!store_) return std::nullopt;
+    const QRect rect = store_->value(kWindowRect).toRect();
+    if (!rect.isValid()) return std::nullopt;
+    return rect;
+}
+
+void TSettings::SetWindowRect(const QRect& rect) {
+    if (store_) store_->setValue(kWindowRect, rect);
+}
+
+void TSettings::Sync() {
+    if (store_) store_->sync();
+}
+
+} // namespace pv

@@ -1,0 +1,219 @@
+// The view commands in the window: the wheel, the keys (from the view or the window, never
+// from an edit), Fit and Reset from the View menu, the block buttons holding them, and a drag
+// that goes on from where a command left the model.
+#include "viewer_fixture.h"
+
+#include "viewer/view_fit.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolButton>
+#include <QWheelEvent>
+
+#include <functional>
+
+namespace pv::test {
+namespace {
+
+class ViewCommandsTest : public ViewerFixture {
+protected:
+    void SetUp() override {
+        Start();
+        ShowAndSettle();
+        Open(Sample("cube.dxf"));
+        ASSERT_TRUE(Form->Model().HasManipulator());
+    }
+    Tentity& Model() { return *Form->Model().Entity; }
+
+    // A wheel turned by `angle` eighths of a degree over the view's centre.
+    void Wheel(int angle) {
+        const QPointF at(Form->View().width() / 2.0, Form->View().height() / 2.0);
+        QWheelEvent event(at, Form->View().mapToGlobal(at), QPoint(), QPoint(0, angle),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QGuiApplication::sendEvent(&Form->View(), &event);
+    }
+
+    TempFolder files;
+};
+
+TEST_F(ViewCommandsTest, WheelStepsBringTheModelNearerWithAFrameEach) {
+    const std::uint64_t before = Frames();
+    Wheel(120); // away from the user
+    EXPECT_EQ(Model().Position.z, -9.0f);
+    Wheel(-240);
+    EXPECT_EQ(Model().Position.z, -11.0f);
+    EXPECT_EQ(Frames() - before, 2u);
+    Wheel(60); // half a notch: nothing yet
+    EXPECT_EQ(Model().Position.z, -11.0f);
+    Wheel(60);
+    EXPECT_EQ(Model().Position.z, -10.0f);
+    EXPECT_EQ(Form->Model().FrameCount, 0);
+
+    QTest::mouseClick(Find<QToolButton>("SpeedButton4"), Qt::LeftButton); // "Z"
+    Wheel(120);
+    EXPECT_EQ(Model().Position.z, -10.0f);
+    EXPECT_TRUE(Errors.Messages.empty());
+}
+
+struct KeyCase {
+    const char* name;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    TVec3 rotation;
+    float z;
+    const char* block; ///< the button that holds it
+};
+
+class ViewKeysTest : public ViewCommandsTest, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(ViewKeysTest, KeyWorksFromTheViewAndTheWindowButNotFromAnEdit) {
+    const KeyCase& c = GetParam();
+    const std::function<void()> press[] = {
+        [&] { QTest::keyClick(&Form->View(), static_cast<Qt::Key>(c.key), c.modifiers); },
+        [&] { QTest::keyClick(Form.get(), static_cast<Qt::Key>(c.key), c.modifiers); }};
+    for (const auto& keyClick : press) {
+        Form->Model().ResetView();
+        const std::uint64_t before = Frames();
+        keyClick();
+        EXPECT_EQ(Model().Rotation, c.rotation);
+        EXPECT_EQ(Model().Position.z, c.z);
+        EXPECT_EQ(Frames() - before, 1u);
+    }
+    EXPECT_EQ(Form->Model().FrameCount, 0);
+
+    // An edit keeps its keys.
+    Form->Model().ResetView();
+    QLineEdit* edit = Form->ColourEdit(4);
+    edit->setFocus();
+    QTest::keyClick(edit, static_cast<Qt::Key>(c.key), c.modifiers);
+    EXPECT_EQ(Model().Rotation, (TVec3{0, 0, 0}));
+    EXPECT_EQ(Model().Position.z, -10.0f);
+
+    // Its block button holds it.
+    QTest::mouseClick(Find<QToolButton>(c.block), Qt::LeftButton);
+    QTest::keyClick(&Form->View(), static_cast<Qt::Key>(c.key), c.modifiers);
+    EXPECT_EQ(Model().Rotation, (TVec3{0, 0, 0}));
+    EXPECT_EQ(Model().Position.z, -10.0f);
+    EXPECT_TRUE(Errors.Messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, ViewKeysTest,
+    ::testing::Values(
+        KeyCase{"Up", Qt::Key_Up, Qt::NoModifier, {-5, 0, 0}, -10, "SpeedButton1"},
+        KeyCase{"Down", Qt::Key_Down, Qt::NoModifier, {5, 0, 0}, -10, "SpeedButton1"},
+        KeyCase{"Left", Qt::Key_Left, Qt::NoModifier, {0, -5, 0}, -10, "SpeedButton2"},
+        KeyCase{"Right", Qt::Key_Right, Qt::NoModifier, {0, 5, 0}, -10, "SpeedButton2"},
+        KeyCase{"ShiftLeft", Qt::Key_Left, Qt::ShiftModifier, {0, 0, -5}, -10, "SpeedButton3"},
+        KeyCase{"ShiftRight", Qt::Key_Right, Qt::ShiftModifier, {0, 0, 5}, -10, "SpeedButton3"},
+        KeyCase{"PageUp", Qt::Key_PageUp, Qt::NoModifier, {0, 0, 0}, -9, "SpeedButton4"},
+        KeyCase{"PageDown", Qt::Key_PageDown, Qt::NoModifier, {0, 0, 0}, -11, "SpeedButton4"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A model larger than the view: Fit brings all of it in, Reset brings back the opening's view.
+TEST_F(ViewCommandsTest, FitShowsAWholeLargeModelAndResetUndoesIt) {
+    Open(files.Write("large.dxf", DxfFile(DxfFace(0, 0, 12))));
+    QTest::keyClick(&Form->View(), Qt::Key_Down); // some turn, which Fit keeps
+    auto background = [&](QPoint p) { return bool(Near(GrabView().pixel(p), 51, 153, 204)); };
+    const QPoint corner(3, 3), centre(Form->View().width() / 2, Form->View().height() / 2);
+    EXPECT_FALSE(background(corner)) << "the model fills the whole view before Fit";
+
+    const std::uint64_t before = Frames();
+    QTest::keyClick(&Form->View(), Qt::Key_Home);
+    const TFit fit = FitInView(PointBounds(Model()), 30.0f, Form->View().PixelWidth(),
+                               Form->View().PixelHeight());
+    EXPECT_EQ(Model().ViewScale, fit.Scale);
+    EXPECT_EQ(Model().Position.z, -10.0f);
+    EXPECT_EQ(Model().Rotation, (TVec3{5, 0, 0}));
+    EXPECT_EQ(Frames() - before, 1u);
+    EXPECT_TRUE(background(corner));
+    EXPECT_FALSE(background(centre));
+
+    Find<QAction>("ResetView1")->trigger();
+    EXPECT_EQ(Model().ViewScale, 1.0f);
+    EXPECT_EQ(Model().Rotation, (TVec3{0, 0, 0}));
+    EXPECT_EQ(Model().Position, (TVec3{0, 0, -10}));
+    Find<QAction>("FitInView1")->trigger();
+    EXPECT_EQ(Model().ViewScale, fit.Scale);
+    QTest::keyClick(&Form->View(), Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(Model().ViewScale, 1.0f);
+    EXPECT_EQ(Form->Model().FrameCount, 0);
+    EXPECT_TRUE(Errors.Messages.empty());
+}
+
+// Opening hands the keyboard to the view, as the window system delivers it: the arrow keys
+// turn the model, and the File menu's shortcuts work from there too.
+TEST_F(ViewCommandsTest, AfterOpeningTheKeysReachTheView) {
+    Form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == &Form->View(); },
+                                kPatience));
+    QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Right);
+    EXPECT_EQ(Model().Rotation, (TVec3{0, 5, 0}));
+    bool reloaded = false;
+    QObject::connect(Find<QAction>("Reload1"), &QAction::triggered, [&] { reloaded = true; });
+    QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_F5);
+    EXPECT_TRUE(reloaded);
+    EXPECT_EQ(Model().Rotation, (TVec3{0, 5, 0})); // a reload keeps the view
+    EXPECT_TRUE(Errors.Messages.empty());
+}
+
+TEST_F(ViewCommandsTest, DragGoesOnFromWhereAKeyLeftTheModel) {
+    TGlWindow& view = Form->View();
+    QTest::mousePress(&view, Qt::LeftButton, {}, QPoint(100, 100));
+    QTest::mouseMove(&view, QPoint(100, 101));
+    QTest::mouseMove(&view, QPoint(100, 111));
+    EXPECT_EQ(Model().Rotation.x, 10.0f);
+    QTest::keyClick(&view, Qt::Key_Up);
+    EXPECT_EQ(Model().Rotation.x, 5.0f);
+    QTest::mouseMove(&view, QPoint(100, 112));
+    EXPECT_EQ(Model().Rotation.x, 6.0f); // not 11: the key's turn stays
+    QTest::mouseRelease(&view, Qt::LeftButton, {}, QPoint(100, 112));
+}
+
+TEST_F(ViewCommandsTest, CommandsWaitForAModel) {
+    Open(files.Path("missing.dxf"));
+    Errors.Messages.clear();
+    for (QAction* item : Find<QMenu>("View1")->actions())
+        EXPECT_FALSE(item->isEnabled()) << item->text().toStdString();
+    EXPECT_FALSE(Find<QAction>("SavePicture1")->isEnabled());
+    QTest::keyClick(&Form->View(), Qt::Key_Up);
+    QTest::keyClick(&Form->View(), Qt::Key_Home);
+    Wheel(120);
+    EXPECT_EQ(Model().Rotation, (TVec3{0, 0, 0}));
+    EXPECT_EQ(Model().ViewScale, 1.0f);
+    EXPECT_TRUE(Errors.Messages.empty());
+    Open(Sample("cube.dxf"));
+    for (QAction* item : Find<QMenu>("View1")->actions())
+        EXPECT_TRUE(item->isEnabled()) << item->text().toStdString();
+}
+
+// The menus: the described items keep their order and accelerators, the new ones follow with
+// their keys shown.
+TEST_F(ViewCommandsTest, MenusShowTheNewCommandsWithTheirKeys) {
+    QStringList bar;
+    for (QAction* menu : Find<QMenuBar>("MainMenu1")->actions())
+        bar << menu->text();
+    EXPECT_EQ(bar, (QStringList{"&File", "&Object", "&View", "&Help"}));
+    QStringList file;
+    for (QAction* item : Find<QMenu>("file1")->actions())
+        file << (item->isSeparator() ? QStringLiteral("-") : item->text());
+    EXPECT_EQ(file,
+              (QStringList{"&Open", "Open Rece&nt", "&Reload", "Reload when the file &changes",
+                           "&Save picture...", "-", "E&xit"}));
+    EXPECT_EQ(Find<QAction>("Reload1")->shortcut(), QKeySequence(Qt::Key_F5));
+    EXPECT_EQ(Find<QAction>("SavePicture1")->shortcut(), QKeySequence(QKeySequence::Save));
+    QStringList object;
+    for (QAction* item : Find<QMenu>("Objectmode1")->actions())
+        object << (item->isSeparator() ? QStringLiteral("-") : item->text());
+    EXPECT_EQ(object, (QStringList{"Solid", "Wireframe", "Points", "-", "Colour"}));
+    QStringList keys;
+    for (QAction* item : Find<QMenu>("View1")->actions())
+        if (!item->isSeparator()) keys << item->text().section('\t', 1);
+    EXPECT_EQ(keys, (QStringList{"Home", "Ctrl+Home", "PgUp", "PgDown", "Up", "Down", "Left",
+                                 "Right", "Shift+Left", "Shift+Right"}));
+}
+
+} // namespace
+} // namespace pv::test
