@@ -3,6 +3,7 @@
 #include "viewer/snapshot.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <numbers>
@@ -61,10 +62,11 @@ std::string TorusDxf(int rings, int tubes, double ringRadius, double tubeRadius)
 class SnapshotTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::temp_directory_path() /
-              ("polyvane-snapshot-" + std::string(info->name()) + "-" + std::to_string(::getpid()));
-        fs::create_directories(dir);
+        // A folder of its own, made by mkdtemp: a test's name may hold a '/' (parameterised
+        // tests), which would nest folders that removing the leaf leaves behind.
+        std::string pattern = (fs::temp_directory_path() / "polyvane-snapshot-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
     }
     void TearDown() override { fs::remove_all(dir); }
 
