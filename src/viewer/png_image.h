@@ -1,4 +1,4 @@
-// PNG files of 8-bit RGB pictures, through zlib.
+// PNG files of 8-bit RGB pictures, through libpng's simplified API.
 #pragma once
 
 #include "base/errors.h"
@@ -26,7 +26,7 @@ public:
 /// Writes `image` as an 8-bit RGB PNG. Throws ImageFileError.
 void WritePng(const std::string& fileName, const TRgbImage& image);
 
-/// Reads an 8-bit RGB or RGBA PNG without interlacing (alpha is dropped). Throws
+/// Reads any PNG as 8-bit RGB; a picture with alpha is composed on black. Throws
 /// ImageFileError.
 TRgbImage ReadPng(const std::string& fileName);
 

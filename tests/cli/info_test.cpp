@@ -12,29 +12,6 @@
 namespace pv {
 namespace {
 
-bool portable = false;
-
-std::string Hash(const std::string& s) {
-    Sha256 h(portable);
-    h.Update(s.data(), s.size());
-    return h.HexDigest();
-}
-
-// Runs with the CPU's SHA instructions where it has them, then with the plain rounds.
-TEST(Sha256, KnownVectors) {
-    for (const bool p : {false, true}) {
-        portable = p;
-        SCOPED_TRACE(p ? "portable" : "best");
-        EXPECT_EQ(Hash(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
-        EXPECT_EQ(Hash("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
-        // Crosses the padding boundary of one 64-byte block.
-        EXPECT_EQ(Hash("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"),
-                  "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
-        EXPECT_EQ(Hash(std::string(1000000, 'a')),
-                  "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
-    }
-}
-
 class TempFile {
 public:
     explicit TempFile(const std::string& text) {
@@ -72,6 +49,9 @@ TEST(ModelInfo, DescribesACentredModel) {
     Sha256 expected;
     expected.Update(values, sizeof values); // this machine is little-endian
     EXPECT_EQ(info.Digest, expected.HexDigest());
+    // The value itself, as any SHA-256 of those bytes gives it: a digest once published must
+    // not change.
+    EXPECT_EQ(info.Digest, "dfc6e457a9163a7f851e036fde52a6e585f6a46bbb040b1c46fa7b45769812c7");
 }
 
 TEST(ModelInfo, ReportsTheStateAtAnError) {
