@@ -52,6 +52,9 @@ TAbout::TAbout(QWidget* parent)
                           Qt::WindowCloseButtonHint),
       ui(std::make_unique<Ui::TAbout>()) {
     ui->setupUi(this);
+    // The name and version come from the build, not from the layout.
+    setWindowTitle(QStringLiteral("About ") + QString::fromUtf8(kApplicationTitle));
+    ui->Label1->setText(QString::fromUtf8(kApplicationTitle));
     move(230, 172);
     setFixedSize(size());
     QPalette white = palette();

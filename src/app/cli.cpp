@@ -1,5 +1,6 @@
 #include "cli.h"
 
+#include "polyvane_version.h"
 #include "viewer/info.h"
 #include "viewer/snapshot.h"
 
@@ -127,7 +128,7 @@ std::optional<int> RunOwnOption(const std::vector<std::string>& args, std::ostre
         return 0;
     }
     if (option == "--version") {
-        out << "Polyvane 1.3\n";
+        out << "Polyvane " << kVersion << '\n';
         return 0;
     }
     if (option == "--info") return Info(args, out, err);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "base/errors.h"
+#include "polyvane_version.h"
 
 #include <exception>
 #include <functional>
@@ -14,7 +15,7 @@
 namespace pv {
 
 /// The application title: the caption of the error box.
-inline constexpr char kApplicationTitle[] = "Polyvane 1.3";
+inline constexpr char kApplicationTitle[] = "Polyvane " POLYVANE_VERSION;
 
 /// Receives the box text (full stop applied, nothing elided) of every reported error.
 using ErrorSink = std::function<void(const std::string& boxText)>;

@@ -78,7 +78,7 @@ int RunViewer(int argc, char** argv) {
     // The error box carries kApplicationTitle; the application's name is what the desktop
     // matches the window with. A display name would be appended to every window caption.
     QApplication::setApplicationName(QStringLiteral("polyvane"));
-    QApplication::setApplicationVersion(QStringLiteral("1.3"));
+    QApplication::setApplicationVersion(QString::fromUtf8(kVersion));
     QGuiApplication::setDesktopFileName(QStringLiteral("polyvane"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/forms/polyvane.png")));
 
