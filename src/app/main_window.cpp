@@ -86,17 +86,6 @@ std::string Absolute(const std::string& name) {
     return ToFileSystem(QFileInfo(FromFileSystem(name)).absoluteFilePath());
 }
 
-// Whether the named file has an ENTITIES line; a file that cannot be read again counts as
-// having one (the summary then says what the reading said).
-bool HasEntitiesSection(const std::string& fileName) {
-    try {
-        FileSource source(fileName);
-        return HasEntitiesLine(source);
-    } catch (const PvError&) {
-        return true;
-    }
-}
-
 // Starts `dialog` in the folder of `fileName`, with that name filled in.
 void StartAt(QFileDialog& dialog, const std::string& fileName) {
     if (fileName.empty()) return;
@@ -397,10 +386,9 @@ void TForm1::AfterOpening(bool complete) {
     }
     if (model_.Entity) {
         BringControlsInLine();
-        const bool hasEntities =
-            !complete || !model_.Entity->Faces.empty() || HasEntitiesSection(OpenDialog1.FileName);
-        statusPanel2_->SetFullText(QString::fromStdString(OpeningSummary(
-            model_.Entity->Faces.size(), model_.Entity->Points.size(), complete, hasEntities)));
+        statusPanel2_->SetFullText(QString::fromStdString(
+            OpeningSummary(model_.Entity->Faces.size(), model_.Entity->Points.size(), complete,
+                           model_.Report.EntitiesFound)));
     }
     RememberOpened();
     ShowModelState();
@@ -508,8 +496,9 @@ void TForm1::FileChanged() {
     const std::string name = OpenDialog1.FileName;
     if (name.empty() || !ui->ReloadOnChange1->isChecked()) return;
     auto entity = std::make_unique<Tentity>();
+    TReadReport report;
     try {
-        LoadModel(*entity, name);
+        LoadModel(*entity, name, {}, nullptr, &report);
     } catch (const std::exception& e) {
         // No box for a change the user did not ask for here: the panel says it, and the
         // model read before stays.
@@ -524,9 +513,8 @@ void TForm1::FileChanged() {
     }
     const std::size_t faces = entity->Faces.size(), points = entity->Points.size();
     model_.ReplaceEntity(std::move(entity));
-    const bool hasEntities = faces > 0 || HasEntitiesSection(name);
     statusPanel2_->SetFullText(
-        QString::fromStdString(OpeningSummary(faces, points, true, hasEntities)));
+        QString::fromStdString(OpeningSummary(faces, points, true, report.EntitiesFound)));
 }
 
 void TForm1::SavePicture1Click() {

@@ -1,16 +1,8 @@
 #include "status_texts.h"
 
-#include "dxf/line_reader.h"
 #include "read_summary.h"
 
 namespace pv {
-
-bool HasEntitiesLine(ByteSource& source) {
-    TLineReader in(source);
-    while (!in.AtEnd())
-        if (in.LineIs("ENTITIES")) return true;
-    return false;
-}
 
 std::string OpeningSummary(std::size_t faces, std::size_t points, bool complete,
                            bool hasEntitiesSection) {

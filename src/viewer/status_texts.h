@@ -2,8 +2,6 @@
 // texts the frame-rate readout can show, which the window measures to size that panel.
 #pragma once
 
-#include "dxf/byte_source.h"
-
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -11,12 +9,9 @@
 
 namespace pv {
 
-/// Whether some line of `source` reads ENTITIES: the line after which the reader takes
-/// faces. Throws the source's InOutError.
-bool HasEntitiesLine(ByteSource& source);
-
 /// What an opening read (ReadSummary), except that a complete opening that read nothing from
-/// a file without an ENTITIES line says that the file has no ENTITIES section.
+/// a file without an ENTITIES line (TReadReport::EntitiesFound false) says that the file has
+/// no ENTITIES section.
 std::string OpeningSummary(std::size_t faces, std::size_t points, bool complete,
                            bool hasEntitiesSection);
 

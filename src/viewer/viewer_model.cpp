@@ -30,7 +30,7 @@ void TViewerModel::Open(const std::string& fileName, GlSurface& view, std::int32
     Scene->Background[1] = 0.6f;
     Scene->Background[2] = 0.8f;
     Entity = std::make_unique<Tentity>();
-    LoadModel(*Entity, fileName);
+    LoadModel(*Entity, fileName, {}, nullptr, &Report);
     Scene->Entities.push_back(Entity.get());
     Light = std::make_unique<Tlight>(1);
     Scene->Lights.push_back(Light.get());
@@ -156,10 +156,13 @@ void TViewerModel::ViewCommandDone() {
 
 TViewState TViewerModel::ViewState() const {
     TViewState state;
-    if (Entity) {
+    // An entity whose opening broke off was never placed: its placement is no view.
+    if (Entity && Manipulator) {
         state.Position = Entity->Position;
         state.Rotation = Entity->Rotation;
         state.ViewScale = Entity->ViewScale;
+    }
+    if (Entity) {
         state.RenderMode = Entity->RenderMode;
         state.Colour = Entity->Colour;
     }

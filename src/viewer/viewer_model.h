@@ -7,6 +7,7 @@
 #pragma once
 
 #include "mesh/mesh.h"
+#include "model_load.h"
 #include "png_image.h"
 #include "scene/gl_surface.h"
 #include "scene/light.h"
@@ -104,7 +105,8 @@ public:
     void ResetView();
 
     /// The view as it stands, for a reload to keep; the defaults of an opening where there
-    /// is nothing to take from.
+    /// is nothing to take from (the placement of an entity whose opening broke off, which was
+    /// never placed, included).
     TViewState ViewState() const;
     /// Applies `state` to the open model (what exists of it) and draws a frame.
     void RestoreViewState(const TViewState& state);
@@ -130,6 +132,7 @@ public:
     std::unique_ptr<Tentity> Entity;
     std::unique_ptr<Tlight> Light; ///< the light in Scene->Lights
     std::unique_ptr<T3dMouse> Manipulator;
+    TReadReport Report;          ///< what the last opening read, as far as it got
     std::int32_t FrameCount = 0; ///< frames drawn by mouse moves since the last press or opening
     double DragStart = 0;        ///< time of day of the last press, in days
     double DragEnd = 0;          ///< time of day of the last release, in days

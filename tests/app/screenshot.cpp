@@ -1,7 +1,9 @@
 // Writes a picture of the main window with a sample model, turned by a drag, for the README
 // (scripts/update-screenshot puts it in docs/):
 //   app_screenshot <model.dxf> <output.png>
+// It fails, and writes no picture, when a caption of the window does not fit its control.
 #include "app/about_box.h"
+#include "app/caption_room.h"
 #include "app/colour_dialog.h"
 #include "app/gl_window.h"
 #include "app/main_window.h"
@@ -51,6 +53,7 @@ int main(int argc, char** argv) {
         ms += 250;
         return pv::TimeOfDay(12, 0, 0, 0) + ms / 86400000.0;
     };
+    environment.Settings.reset(); // the design place and size, whatever the user's settings say
     pv::TForm1 form(std::move(environment));
     pv::TColour colour(form);
     pv::TAbout about;
@@ -74,6 +77,12 @@ int main(int argc, char** argv) {
     QTest::mouseRelease(&view, Qt::LeftButton, {}, QPoint(331, 140));
     if (!Settle(form)) {
         std::fprintf(stderr, "app_screenshot: the window did not settle\n");
+        return 1;
+    }
+    const QStringList clipped = pv::ClippedCaptions(&form);
+    if (!clipped.isEmpty()) {
+        std::fprintf(stderr, "app_screenshot: captions cut in the font in use:\n  %s\n",
+                     qPrintable(clipped.join(QStringLiteral("\n  "))));
         return 1;
     }
     const QImage picture = QGuiApplication::primaryScreen()->grabWindow(form.winId()).toImage();

@@ -126,8 +126,9 @@ TEST_F(WindowLayoutTest, StatusPanelsAreAsWideAsTheirTexts) {
     EXPECT_EQ(summary->toolTip(), whole);
     EXPECT_LE(summary->fontMetrics().horizontalAdvance(summary->text()),
               summary->contentsRect().width());
-    if (summary->fontMetrics().horizontalAdvance(whole) > summary->contentsRect().width())
+    if (summary->fontMetrics().horizontalAdvance(whole) > summary->contentsRect().width()) {
         EXPECT_TRUE(summary->text().endsWith(QChar(0x2026))) << summary->text().toStdString();
+    }
     Form->resize(1200, Form->height());
     ASSERT_TRUE(QTest::qWaitFor([&] { return Form->width() == 1200; }, kPatience));
     Settle();

@@ -23,19 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(StatusTextsTest, TellsAFileWithoutEntitiesSectionFromAnEmptySection) {
-    struct Case {
-        const char* text;
-        bool has;
-    };
-    for (const Case& c : {Case{"0\r\nSECTION\r\n2\r\nENTITIES\r\n0\r\nENDSEC\r\n", true},
-                          Case{"0\nSECTION\n2\nENTITIES\n0\nENDSEC\n", true},
-                          Case{"0\r\nSECTION\r\n2\r\nHEADER\r\n0\r\nENDSEC\r\n0\r\nEOF\r\n", false},
-                          Case{"", false}, Case{"ENTITIES ", false},
-                          Case{"\x1a\r\nENTITIES\r\n", false}, // after the end of the text
-                          Case{"ENTITIES", true}}) {
-        MemorySource source(c.text);
-        EXPECT_EQ(HasEntitiesLine(source), c.has) << c.text;
-    }
     EXPECT_EQ(OpeningSummary(0, 0, true, false), "The file has no ENTITIES section");
     EXPECT_EQ(OpeningSummary(0, 0, true, true),
               "The file holds no 3DFACE entity in its ENTITIES section");
