@@ -3,6 +3,7 @@
 // and colour. Corners closer than 0.01 to an existing point of the same colour share it.
 #pragma once
 
+#include "dxf/read_progress.h"
 #include "lists.h"
 
 #include <bit>
@@ -144,6 +145,10 @@ public:
     void ComputeNormals();
     /// Moves the points so that the centre of their bounding box is at the origin.
     void CentreOnOrigin();
+    /// The same, looking at `progress` (when not null) every 65536 faces or points: throws
+    /// TCancelled there once a stop has been asked for, keeping what was done before.
+    void ComputeNormals(const TReadProgress* progress);
+    void CentreOnOrigin(const TReadProgress* progress);
 
     /// Gives every face and every point the colour (r, g, b) and makes it the entity's
     /// colour, so a loaded model can be recoloured.

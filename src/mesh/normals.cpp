@@ -11,6 +11,9 @@ namespace {
 
 using ld = long double;
 
+// Faces or points between looks at a request to stop.
+constexpr std::size_t kLookEvery = 1 << 16;
+
 float Store(ld value) {
     const float stored = static_cast<float>(value);
     if (std::isinf(stored) && std::isfinite(value)) throw FloatOverflow();
@@ -43,8 +46,14 @@ TVec3 tface::ComputeNormal(std::int32_t i0, std::int32_t i1, std::int32_t i2) {
 }
 
 void Tentity::ComputeNormals() {
+    ComputeNormals(nullptr);
+}
+
+void Tentity::ComputeNormals(const TReadProgress* progress) {
     Touch();
+    std::size_t done = 0;
     for (tface& f : Faces) {
+        if (progress != nullptr && done++ % kLookEvery == 0) progress->CheckCancel();
         const TVec3 n = f.ComputeNormal(0, 1, 2);
         for (std::size_t i = 0; i < f.Vertices.size(); ++i)
             f.Vertices[i].Normal = n;
@@ -52,9 +61,15 @@ void Tentity::ComputeNormals() {
 }
 
 void Tentity::CentreOnOrigin() {
+    CentreOnOrigin(nullptr);
+}
+
+void Tentity::CentreOnOrigin(const TReadProgress* progress) {
     float lo[3] = {1e8f, 1e8f, 1e8f};
     float hi[3] = {-1e8f, -1e8f, -1e8f};
+    std::size_t done = 0;
     for (const Tpoint& p : Points) {
+        if (progress != nullptr && done++ % kLookEvery == 0) progress->CheckCancel();
         const float c[3] = {p.x, p.y, p.z};
         for (int a = 0; a < 3; ++a) {
             if (c[a] < lo[a]) lo[a] = c[a];
@@ -64,12 +79,18 @@ void Tentity::CentreOnOrigin() {
     float centre[3];
     for (int a = 0; a < 3; ++a)
         centre[a] = Store(ld(lo[a]) + (ld(hi[a]) - lo[a]) / 2);
+    // Once points move, the point search must learn of it, however the moving ends.
+    struct TMoved {
+        Tentity& Entity;
+        ~TMoved() { Entity.PointsMoved(); }
+    } moved{*this};
+    done = 0;
     for (Tpoint& p : Points) {
+        if (progress != nullptr && done++ % kLookEvery == 0) progress->CheckCancel();
         p.x = Store(ld(p.x) - centre[0]);
         p.y = Store(ld(p.y) - centre[1]);
         p.z = Store(ld(p.z) - centre[2]);
     }
-    PointsMoved();
 }
 
 } // namespace pv

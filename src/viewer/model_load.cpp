@@ -75,11 +75,11 @@ void LoadModel(Tentity& entity, const std::string& fileName, const TOpenSettings
         read.Other = CountAllMeshes(fileName, settings);
     {
         const TStopwatch watch(times ? &times->Normals : nullptr);
-        entity.ComputeNormals();
+        entity.ComputeNormals(settings.Progress);
     }
     {
         const TStopwatch watch(times ? &times->Centre : nullptr);
-        entity.CentreOnOrigin();
+        entity.CentreOnOrigin(settings.Progress);
     }
     entity.SetPosition(kModelPosition.x, kModelPosition.y, kModelPosition.z);
 }

@@ -130,3 +130,30 @@ TEST(LoadModel, TellsWhetherTheFileHasAnEntitiesLine) {
 
 } // namespace
 } // namespace pv
+
+namespace pv {
+namespace {
+
+TEST(LoadModel, AStopAskedForEndsTheOpeningInEachStep) {
+    const test::TempFolder folder;
+    const std::string file = folder.Write("face.dxf", test::DxfFile(test::DxfFace(0, 0, 2)));
+    TReadProgress progress;
+    progress.CancelRequested = true;
+    TOpenSettings settings;
+    settings.Progress = &progress;
+    Tentity entity;
+    EXPECT_THROW(LoadModel(entity, file, settings), TCancelled);
+    EXPECT_TRUE(entity.Faces.empty());
+
+    // Read, then asked to stop: normals and centring stop before they change anything.
+    LoadModel(entity, file);
+    const float x = entity.Points[0].x;
+    entity.Faces[0].Vertices[0].Normal = {9, 9, 9};
+    EXPECT_THROW(entity.ComputeNormals(&progress), TCancelled);
+    EXPECT_THROW(entity.CentreOnOrigin(&progress), TCancelled);
+    EXPECT_EQ(entity.Faces[0].Vertices[0].Normal, (TVec3{9, 9, 9}));
+    EXPECT_EQ(entity.Points[0].x, x);
+}
+
+} // namespace
+} // namespace pv
