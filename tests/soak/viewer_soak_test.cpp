@@ -1,7 +1,8 @@
 // One viewer session under a long run of random user actions with a fixed seed: openings of
-// good, broken and missing files (directly and through the open dialog), drags with either
-// button, render modes, block buttons, texts in the colour edits, the colour dialog's OK and
-// Cancel, the About box, resizes. After every action the main window must be in a state the
+// good, broken and missing files (directly, through the open dialog and the recent files),
+// drags with either button, the wheel, the view keys, Fit and Reset, render modes, block
+// buttons, texts in the colour edits, the colour dialog's OK and Cancel, the About box,
+// reloads, saved pictures, resizes. After every action the main window must be in a state the
 // viewer can be in, and every report must be one that the action can give. At the end the
 // same file is opened 200 times: the memory must stay where the first openings left it.
 #include "app/about_box.h"
@@ -9,10 +10,12 @@
 #include "app/error_box.h"
 #include "app/gl_window.h"
 #include "app/main_window.h"
+#include "app/settings.h"
 #include "viewer/startup_file.h"
 
 #include "check/reference_text.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
@@ -22,10 +25,12 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -126,6 +131,8 @@ public:
 
     std::vector<ModelFile> Good, Bad;
 
+    fs::path Path(const char* name) const { return root_ / name; }
+
 private:
     static std::string ToLf(std::string text) {
         std::string out;
@@ -166,6 +173,9 @@ public:
         environment.TimeOfDay = [this] { return clock_; };
         environment.IsFile = IsExistingRegularFile;
         environment.DecimalSeparator = QStringLiteral(".");
+        // Settings of the session's own, so the recent files are there to choose from.
+        environment.Settings =
+            TSettings::IniFile(QString::fromStdString(files_.Path("polyvane.ini").string()));
         form_ = std::make_unique<TForm1>(std::move(environment));
         colour_ = std::make_unique<TColour>(*form_);
         about_ = std::make_unique<TAbout>();
@@ -189,7 +199,7 @@ public:
         for (int i = 0; i < actions && !::testing::Test::HasFatalFailure(); ++i) {
             clock_ = std::fmod(clock_ + Pick(1, 5000) / 86400000.0, 1.0);
             const std::size_t before = reports_.size();
-            Act(Pick(0, 99));
+            Act(Pick(0, 119));
             if (Pick(0, 9) == 0) Settle();
             CheckState(before);
             if (::testing::Test::HasFailure()) {
@@ -265,11 +275,18 @@ private:
         if (roll < 82) return EditColour();
         if (roll < 92) return ColourDialog();
         if (roll < 96) return About();
-        return Resize();
+        if (roll < 100) return Resize();
+        if (roll < 105) return Wheel();
+        if (roll < 111) return ViewKey();
+        if (roll < 113) return ViewCommand();
+        if (roll < 116) return Reload();
+        if (roll < 117) return SavePicture();
+        return OpenRecent();
     }
 
     void Open(const ModelFile& file) {
         Note("open " + file.Path);
+        last_ = file;
         const std::size_t before = reports_.size();
         form_->OpenDialog1.FileName = file.Path;
         Guarded([this] { form_->DoFileOpen(); });
@@ -300,10 +317,15 @@ private:
                 static_cast<QDialog*>(dialog)->reject();
                 return;
             }
-            // As the user does: the whole path typed into the name field, then Open.
-            if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            // As the user does: the whole path typed into the name field, then Open. The
+            // dialog starts with the file opened last chosen in its list; typing into the
+            // field, which has the keyboard then, takes that choice back. Here the dialog
+            // need not have the keyboard yet, so the choice is taken back by hand.
+            if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+                if (auto* list = dialog->findChild<QAbstractItemView*>(QStringLiteral("listView")))
+                    list->clearSelection();
                 name->setText(QString::fromStdString(file.Path));
-            else
+            } else
                 dialog->selectFile(QString::fromStdString(file.Path));
             static_cast<QDialog*>(dialog)->accept();
         });
@@ -317,6 +339,7 @@ private:
             EXPECT_EQ(fs::path(form_->OpenDialog1.FileName).filename(),
                       fs::path(file.Path).filename());
             opened_ = true;
+            last_ = file;
         }
     }
 
@@ -444,6 +467,96 @@ private:
         ExpectReports(before, "");
     }
 
+    void Wheel() {
+        const int angle = Pick(-3, 3) * 60;
+        Note("wheel " + std::to_string(angle));
+        const std::size_t before = reports_.size();
+        TGlWindow& view = form_->View();
+        const QPointF at = ViewPoint();
+        QWheelEvent event(at, view.mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QGuiApplication::sendEvent(&view, &event);
+        ExpectReports(before, "");
+    }
+
+    void ViewKey() {
+        struct Key {
+            Qt::Key Code;
+            Qt::KeyboardModifiers Modifiers;
+        };
+        static const std::vector<Key> keys = {
+            {Qt::Key_Up, Qt::NoModifier},      {Qt::Key_Down, Qt::NoModifier},
+            {Qt::Key_Left, Qt::NoModifier},    {Qt::Key_Right, Qt::NoModifier},
+            {Qt::Key_Left, Qt::ShiftModifier}, {Qt::Key_Right, Qt::ShiftModifier},
+            {Qt::Key_PageUp, Qt::NoModifier},  {Qt::Key_PageDown, Qt::NoModifier},
+            {Qt::Key_Home, Qt::NoModifier},    {Qt::Key_Home, Qt::ControlModifier},
+            {Qt::Key_Up, Qt::ControlModifier}}; // the last is bound to nothing
+        const Key& key = PickFrom(keys);
+        const bool toView = Pick(0, 1) == 1;
+        Note("key " + QKeySequence(key.Code | key.Modifiers).toString().toStdString() + " to the " +
+             (toView ? "view" : "window"));
+        const std::size_t before = reports_.size();
+        if (toView)
+            QTest::keyClick(&form_->View(), key.Code, key.Modifiers);
+        else
+            QTest::keyClick(form_.get(), key.Code, key.Modifiers);
+        ExpectReports(before, "");
+    }
+
+    void ViewCommand() {
+        const char* const items[] = {"FitInView1", "ResetView1", "Nearer1", "TurnZPlus1"};
+        const char* item = items[Pick(0, 3)];
+        Note(std::string("menu ") + item);
+        const std::size_t before = reports_.size();
+        // A user reaches them only through the "View" menu, and only while they are enabled.
+        if (QAction* action = Child<QAction>(item); action->isEnabled()) action->trigger();
+        ExpectReports(before, "");
+    }
+
+    void Reload() {
+        QAction* reload = Child<QAction>("Reload1");
+        Note(reload->isEnabled() ? "reload " + last_.Path : "reload: not yet possible");
+        const std::size_t before = reports_.size();
+        reload->trigger();
+        ExpectReports(before, reload->isEnabled() ? last_.Report : "");
+    }
+
+    void SavePicture() {
+        QAction* save = Child<QAction>("SavePicture1");
+        Note(save->isEnabled() ? "save picture" : "save picture: no model");
+        const std::size_t before = reports_.size();
+        const fs::path picture = files_.Path("view.png");
+        std::error_code ignored;
+        fs::remove(picture, ignored);
+        Guarded([&] { form_->SavePicture(picture.string()); });
+        ExpectReports(before, "");
+        EXPECT_EQ(fs::exists(picture), form_->Model().HasManipulator());
+    }
+
+    void OpenRecent() {
+        QMenu* menu = Child<QMenu>("RecentFiles1");
+        emit menu->aboutToShow();
+        QList<QAction*> items;
+        for (QAction* item : menu->actions())
+            if (item->isEnabled()) items << item;
+        if (!menu->isEnabled() || items.isEmpty()) {
+            Note("open recent: nothing to choose");
+            return;
+        }
+        QAction* item = items[Pick(0, static_cast<int>(items.size()) - 1)];
+        const std::string file = item->data().toString().toStdString();
+        Note("open recent " + file);
+        const std::size_t before = reports_.size();
+        item->trigger();
+        // Only files that could be read at least in part are listed; the report is theirs.
+        std::string report;
+        for (const ModelFile& bad : files_.Bad)
+            if (fs::path(bad.Path) == fs::path(file)) report = bad.Report;
+        ExpectReports(before, report);
+        last_ = {file, report};
+        opened_ = true;
+    }
+
     void Resize() {
         const QSize size(Pick(400, 900), Pick(300, 700));
         Note("resize to " + std::to_string(size.width()) + " x " + std::to_string(size.height()));
@@ -535,6 +648,14 @@ private:
         if (m.Entity && mode >= 0) {
             EXPECT_EQ(m.Entity->RenderMode, modes[mode]);
         }
+        // The view commands keep the placement finite and the view scale a positive number.
+        if (m.Entity) {
+            EXPECT_TRUE(std::isfinite(m.Entity->Position.z));
+            EXPECT_TRUE(std::isfinite(m.Entity->ViewScale) && m.Entity->ViewScale > 0);
+        }
+        // The view's commands and the picture are there exactly with a model opened completely.
+        EXPECT_EQ(Child<QAction>("FitInView1")->isEnabled(), m.Manipulator != nullptr);
+        EXPECT_EQ(Child<QAction>("SavePicture1")->isEnabled(), m.Manipulator != nullptr);
 
         // Only the reports that these actions can give.
         static const std::set<std::string> kFixed = {"File not found.", "Invalid filename.",
@@ -547,6 +668,7 @@ private:
     std::mt19937 random_;
     double clock_ = 0.5;
     bool opened_ = false;
+    ModelFile last_; ///< the file opened last, as a reload opens it again
     Files files_;
     std::vector<std::string> reports_;
     ErrorSink previousSink_;
