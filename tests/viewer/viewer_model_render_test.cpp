@@ -156,6 +156,25 @@ TEST_F(ViewCommandTest, FitScalesTheModelAndResetUndoesIt) {
     EXPECT_EQ(model.FrameCount, 0);
 }
 
+// A fitted model is drawn larger or smaller, lit as at scale 1: a face towards the eye shows
+// 0.95 of its colour.
+TEST(ViewCommandLightTest, FittedModelIsLitAsAtScaleOne) {
+    EglPbufferSurface surface(64, 48);
+    TViewerModel model;
+    model.Open(POLYVANE_SAMPLES_DIR "/cube.dxf", surface, 64, 48);
+    model.FitInView(64, 48);
+    ASSERT_GT(model.Entity->ViewScale, 1.2f);
+    const TRgbImage picture = model.Picture(64, 48);
+    const std::size_t centre = (24u * 64u + 32u) * 3u;
+    EXPECT_NEAR(picture.Pixels[centre], 114, 3);
+    EXPECT_NEAR(picture.Pixels[centre + 1], 162, 3);
+    EXPECT_NEAR(picture.Pixels[centre + 2], 200, 3);
+    // Larger on the screen: the front face reaches further from the centre than at scale 1
+    // (side 2 at distance 9: 0.41 of the height, 10 of the 24 pixels above the centre).
+    const std::size_t high = (24u - 13u) * 64u * 3u + 32u * 3u;
+    EXPECT_NEAR(picture.Pixels[high], 114, 3);
+}
+
 // A drag in progress goes on from what a command set, instead of undoing it.
 TEST_F(ViewCommandTest, DragInProgressContinuesFromACommand) {
     model.MouseMove(ssLeft | ssRight, 10, 10); // both drags start here
