@@ -14,10 +14,11 @@ TLineReader::TLineReader(ByteSource& source, TReadProgress* progress)
         if (progress_ != nullptr) progress_->Bytes.fetch_add(end_, std::memory_order_relaxed);
         return;
     }
-    // A small file gets a buffer of its own size (plus one byte, to see the end at once), so
-    // that reading it costs no large allocation.
+    // A small file gets a buffer of its own size (plus one byte, to see the end at once), and
+    // a source of unknown size a small one that grows as long lines need: reading a small
+    // text costs no large allocation.
     const std::uint64_t size = source_.SizeHint();
-    capacity_ = size == 0 ? kBufferLimit
+    capacity_ = size == 0 ? kFirstBuffer
                           : static_cast<std::size_t>(std::clamp<std::uint64_t>(
                                 size + 1, std::uint64_t{4096}, kBufferLimit));
     buffer_ = std::make_unique_for_overwrite<char[]>(capacity_);
@@ -44,6 +45,19 @@ void TLineReader::Refill() {
     }
     end_ += n;
     if (progress_ != nullptr) progress_->Bytes.fetch_add(n, std::memory_order_relaxed);
+}
+
+void TLineReader::Grow() {
+    const std::size_t capacity = std::min(capacity_ * 2, kBufferLimit);
+    auto bigger = std::make_unique_for_overwrite<char[]>(capacity);
+    std::memcpy(bigger.get(), writable_ + pos_, end_ - pos_);
+    consumed_ += pos_;
+    end_ -= pos_;
+    pos_ = 0;
+    buffer_ = std::move(bigger);
+    writable_ = buffer_.get();
+    data_ = writable_;
+    capacity_ = capacity;
 }
 
 bool TLineReader::LineIs(std::string_view word) {

@@ -19,8 +19,10 @@ namespace pv {
 class TLineReader {
 public:
     static constexpr char kCtrlZ = 26;
-    /// The most a file's buffer holds; lines up to this length come whole.
+    /// The most the buffer holds; lines up to this length come whole.
     static constexpr std::size_t kBufferLimit = std::size_t(1) << 20;
+    /// The buffer's first size for a source of unknown size; it grows for longer lines.
+    static constexpr std::size_t kFirstBuffer = std::size_t(64) << 10;
 
     /// Reads `source`; with `progress`, counts the bytes taken and throws TCancelled at a
     /// refill after a stop was asked for.
@@ -40,6 +42,7 @@ public:
         std::size_t p = FindEnd(pos_);
         while (p == end_ && !done_) {
             const std::size_t length = end_ - pos_;
+            if (length == capacity_ && capacity_ < kBufferLimit) Grow();
             if (length < capacity_) {
                 Compact();
                 const std::size_t scanned = end_;
@@ -136,6 +139,8 @@ private:
 
     void Compact();
     void Refill();
+    /// Doubles the buffer, up to kBufferLimit, keeping what it holds.
+    void Grow();
 
     ByteSource& source_;
     TReadProgress* progress_;

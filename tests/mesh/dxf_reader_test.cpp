@@ -480,6 +480,8 @@ TEST(DxfReader, PiecesOfAnySizeReadLikeTheWholeText) {
         File(Square("\r") + Face3d(right, "\r"), "\r"),
         File(Square("\n") + Face3d(right, "\n"), "\n"),
         File(SquareWithX0("10", std::string(20'000, '0') + "0.5") + Face3d(right)),
+        // longer than the first buffer for a source of unknown size: the buffer grows
+        File(SquareWithX0("10", std::string(200'000, '0') + "0.5") + Face3d(right)),
         EntitiesHead() + Square() + "0\r\nEOF\r\n\x1a" + "junk",
     };
     for (std::size_t t = 0; t < texts.size(); ++t) {
