@@ -92,8 +92,8 @@ TEST_F(ViewCommandTest, WheelStepsMoveByTenPixelsOfARightDrag) {
     model.Wheel(-3);
     EXPECT_EQ(Shown().Position.z, -12.0f);
     // The same distance as a right-button drag of 10 pixels downwards.
+    EglPbufferSurface other(64, 48); // outlives the model attached to it
     TViewerModel dragged;
-    EglPbufferSurface other(64, 48);
     dragged.Open(POLYVANE_SAMPLES_DIR "/house.dxf", other, 64, 48);
     dragged.MouseMove(ssRight, 5, 20);
     dragged.MouseMove(ssRight, 5, 30);
@@ -198,8 +198,8 @@ TEST_F(ViewCommandTest, DragInProgressContinuesFromACommand) {
 }
 
 TEST_F(ViewCommandTest, NothingWithoutAManipulator) {
-    TViewerModel broken;
     EglPbufferSurface other(8, 8);
+    TViewerModel broken;
     EXPECT_ANY_THROW(broken.Open(POLYVANE_SAMPLES_DIR "/missing.dxf", other, 8, 8));
     broken.Wheel(1);
     broken.Turn(TAxis::X, 5);
