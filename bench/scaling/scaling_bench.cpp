@@ -15,6 +15,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <unistd.h>
 
 namespace pv {
 namespace {
@@ -152,6 +153,35 @@ void Read(benchmark::State& state, std::string (*make)(std::size_t)) {
         static_cast<double>(text.size()),
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
+
+// Small texts, where the fixed cost of a reading shows: from memory, and from a file as the
+// viewer opens one. Sizes in bytes.
+void ReadSmall(benchmark::State& state, bool fromFile) {
+    const std::string text = Grid(static_cast<std::size_t>(state.range(0)));
+    char path[] = "/tmp/polyvane-scaling-XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0 || write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+        state.SkipWithError("no temporary file");
+    if (fd >= 0) close(fd);
+    Tentity e;
+    for (auto _ : state) {
+        if (fromFile)
+            e.LoadFromDxf(path);
+        else
+            ReadDxfString(e, text);
+        benchmark::DoNotOptimize(e.Faces.size());
+    }
+    unlink(path);
+    state.counters["faces"] = static_cast<double>(e.Faces.size());
+}
+BENCHMARK_CAPTURE(ReadSmall, memory, false)
+    ->Arg(1 << 10)
+    ->Arg(16 << 10)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ReadSmall, file, true)
+    ->Arg(1 << 10)
+    ->Arg(16 << 10)
+    ->Unit(benchmark::kMicrosecond);
 
 // Text sizes in MiB: 8 and 128, sixteen times as much, and 32 between them to show where the
 // cost per byte levels off.
