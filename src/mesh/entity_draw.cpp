@@ -11,12 +11,15 @@
 // Flat shading would colour an array triangle by another corner than the polygon's first
 // (with the first-vertex convention), so outside smooth shading every face is its own polygon.
 //
-// Only the shape of the arrays is kept between frames: which faces form runs of three-cornered
-// faces and which point each corner uses. It is rebuilt when the entity's Revision(), face
-// count or point count changes, or when a face is found to have other corners. Normals,
-// colours and positions are copied from the mesh in every frame, so direct writes
-// (Tpoint::SetCoords, Tpoint::SetColour, a vertex's Normal, a point's x, y, z) show in the
-// next frame without telling the entity.
+// The faces are walked in list order in every frame. Their corners go into one buffer of
+// kDrawBatchCorners corners, which is sent with glDrawArrays whenever it is full, before a
+// face that is drawn as a polygon, and when the kind of primitive changes; splitting a list of
+// triangles or points between draw calls changes no pixel, nor does the glFlush that follows
+// every few of them (TFlushEvery). Nothing is kept between frames but that buffer and a table
+// of a bounded size (TPointTable), so the drawing's memory does not grow with the model, and
+// normals, colours and positions are read from the mesh as they are now: direct writes
+// (Tpoint::SetCoords, Tpoint::SetColour, a vertex's Normal, a point's x, y, z, a vertex linked
+// to another point) show in the next frame without telling the entity.
 //
 // What GL would certainly throw away is not sent at all, so that large meshes draw fast:
 // - faces that GL culls (they run clockwise in the window and nothing clips them);
@@ -26,25 +29,27 @@
 //   (GL_LESS, with a depth buffer) rejects it; so faces that GL certainly keeps send their
 //   corners as GL_POINTS, less the ones already sent by such a face.
 // Every other face goes to GL as a triangle, in its place in the list, for GL to decide.
-// "Certainly" rests on a bound of the error of GL's own single-precision arithmetic, worked out
-// per point (ProjectPoints) and carried to each face (FateOf), and on GL state that the scene
-// sets: where that state differs, the shortcut that rests on it stands aside.
+// "Certainly" rests on a bound of the error of GL's own single-precision arithmetic and of the
+// rasterizer's snapping to its sub-pixel grid, worked out per point (TProjector) and carried
+// to each face (FateOf), and on GL state that the scene sets: where that state differs, the
+// shortcut that rests on it stands aside. OpenGL itself promises neither the precision nor the
+// grid, so the shortcuts are taken only on renderers known to work that way (LeaveOutPolicy,
+// entity_draw.h); every other renderer is sent every face.
+#include "entity_draw.h"
 #include "mesh.h"
 
 #include <GL/gl.h>
 
 #include <algorithm>
 #include <array>
-#include <climits>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 namespace pv {
@@ -55,21 +60,6 @@ struct TArrayVertex {
     float Colour[3];
     float Normal[3];
     float Position[3];
-};
-
-/// A stretch of consecutive faces, drawn from the arrays or one by one.
-struct TFaceRun {
-    std::size_t FirstFace = 0;
-    std::size_t FaceCount = 0;
-    bool Triangles = false;      ///< every face has three corners: drawn from the arrays
-    std::size_t FirstCorner = 0; ///< where its corners start in Corners (Triangles only)
-};
-
-/// A piece of one frame's drawing, in list order.
-struct TSegment {
-    enum TKind { Polygons, Triangles, Points } Kind;
-    std::size_t First = 0; ///< a face of the entity, a vertex of Vertices or of PointBatch
-    std::size_t Count = 0;
 };
 
 /// A point's place in the window as GL will compute it, within Error pixels on both axes;
@@ -92,24 +82,6 @@ struct TSavings {
     bool Any() const { return CulledFaces || EmptyFaces || RepeatedPoints; }
 };
 
-struct TDrawCache {
-    // The shape, kept while the entity's revision and face and point counts stay the same.
-    bool Built = false;
-    std::uint64_t Revision = 0;
-    std::size_t FaceCount = 0;
-    std::size_t PointCount = 0;
-    std::vector<TFaceRun> Runs;
-    std::vector<std::uint32_t> Corners; ///< per corner, in the arrays' order: its point in Used
-    std::vector<const Tpoint*> Used;    ///< the entity's points, then any other point of a corner
-
-    // One frame.
-    std::vector<TWindowPoint> Window;     ///< per point of Used, when anything is left out
-    std::vector<std::uint8_t> Sent;       ///< per point of Used: sent by a face that GL keeps
-    std::vector<TArrayVertex> Vertices;   ///< triangles: three per face, corners 1, 2, 0
-    std::vector<TArrayVertex> PointBatch; ///< corners sent as GL_POINTS
-    std::vector<TSegment> Segments;
-};
-
 const std::array<float, 256>& ColourTable() {
     static const std::array<float, 256> table = [] {
         std::array<float, 256> t{};
@@ -120,77 +92,15 @@ const std::array<float, 256>& ColourTable() {
     return table;
 }
 
-/// Numbers the points: Used lists the entity's points in list order, then any point that a
-/// corner uses from elsewhere. The list keeps its points in a few blocks of consecutive slots,
-/// so a corner's point is found by address, without hashing every corner.
-class TPointNumbers {
-public:
-    TPointNumbers(const Tentity& entity, std::vector<const Tpoint*>& used) : used_(used) {
-        used_.clear();
-        used_.reserve(entity.Points.size());
-        for (const Tpoint& p : entity.Points) {
-            if (blocks_.empty() || blocks_.back().Begin + blocks_.back().Count != &p)
-                blocks_.push_back({&p, 0, used_.size()});
-            ++blocks_.back().Count;
-            used_.push_back(&p);
-        }
-        std::sort(blocks_.begin(), blocks_.end(), [](const TBlock& a, const TBlock& b) {
-            return std::less<const Tpoint*>{}(a.Begin, b.Begin);
-        });
-    }
-
-    std::uint32_t operator()(const Tpoint* p) {
-        const std::less<const Tpoint*> before;
-        auto block =
-            std::upper_bound(blocks_.begin(), blocks_.end(), p,
-                             [&](const Tpoint* q, const TBlock& b) { return before(q, b.Begin); });
-        if (block != blocks_.begin()) {
-            --block;
-            if (before(p, block->Begin + block->Count)) {
-                const std::size_t i =
-                    block->FirstIndex + static_cast<std::size_t>(p - block->Begin);
-                if (used_[i] == p) return static_cast<std::uint32_t>(i);
-            }
-        }
-        const auto [at, added] = strays_.try_emplace(p, static_cast<std::uint32_t>(used_.size()));
-        if (added) used_.push_back(p);
-        return at->second;
-    }
-
-private:
-    struct TBlock {
-        const Tpoint* Begin;
-        std::size_t Count;
-        std::size_t FirstIndex;
-    };
-    std::vector<const Tpoint*>& used_;
-    std::vector<TBlock> blocks_;
-    std::unordered_map<const Tpoint*, std::uint32_t> strays_;
-};
-
-void BuildShape(const Tentity& entity, TDrawCache& cache) {
-    cache.Runs.clear();
-    cache.Corners.clear();
-    TPointNumbers number(entity, cache.Used);
-    std::size_t index = 0;
-    for (const tface& f : entity.Faces) {
-        const bool triangle = f.Vertices.size() == 3;
-        if (cache.Runs.empty() || cache.Runs.back().Triangles != triangle)
-            cache.Runs.push_back({index, 0, triangle, cache.Corners.size()});
-        ++cache.Runs.back().FaceCount;
-        if (triangle)
-            for (std::size_t k : {1, 2, 0})
-                cache.Corners.push_back(number(f.Vertices[k].Point));
-        ++index;
-    }
-    cache.Vertices.resize(cache.Corners.size());
-    cache.Revision = entity.Revision();
-    cache.FaceCount = entity.Faces.size();
-    cache.PointCount = entity.Points.size();
-    cache.Built = true;
-}
-
 // --- What GL certainly keeps or throws away ---------------------------------------------------
+
+/// The policy for the current context's renderer.
+TLeaveOutPolicy CurrentPolicy() {
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    GLint subpixelBits = -1;
+    glGetIntegerv(GL_SUBPIXEL_BITS, &subpixelBits);
+    return LeaveOutPolicy(renderer != nullptr ? renderer : "", subpixelBits);
+}
 
 bool NoClipPlanes() {
     for (GLenum plane : {GL_CLIP_PLANE0, GL_CLIP_PLANE1, GL_CLIP_PLANE2, GL_CLIP_PLANE3,
@@ -242,54 +152,58 @@ bool OnlyCentresSampled() {
     return sampleBuffers == 0 && !glIsEnabled(GL_POLYGON_SMOOTH) && NoClipPlanes();
 }
 
-// How far GL's numbers may lie from the exact ones. GL holds its matrices, positions and
-// window coordinates in single precision, each operation rounding with a relative error of at
-// most 2^-24, in any order of summation, with or without fused multiply-add:
+// How far GL's numbers may lie from the exact ones, on the renderers that LeaveOutPolicy
+// allows. GL holds its matrices, positions and window coordinates in single precision, each
+// operation rounding with a relative error of at most 2^-24, in any order of summation, with
+// or without fused multiply-add:
 // - a clip coordinate is a sum of four products of the projection times the model-view
 //   matrix times the point, whether GL first multiplies the matrices or first takes the point
 //   to eye space; either way it errs by less than 8 * 2^-24 times the sum of the absolute
 //   values of all the products (taken here twice);
 // - the division by w and the viewport's scale round three times more, its translation once
 //   more, by at most 2^-24 of the largest window coordinate there can be (taken twice);
-// - the rasterizer may snap window positions to a grid of 1/256 pixel before it finds the
-//   facing of a triangle and the pixel centres it covers (half a step at most; the allowance
-//   is a whole step), and it may compute the facing, a cross product of window-coordinate
-//   differences, in floating point (five roundings at most).
+// - the rasterizer may snap window positions to its sub-pixel grid before it finds the
+//   facing of a triangle and the pixel centres it covers (half a step at most; the allowance,
+//   TLeaveOutPolicy::Snap, is a whole step), and it may compute the facing, a cross product
+//   of window-coordinate differences, in floating point (five roundings at most).
 constexpr double kUnit = 0x1p-24;                   // single precision's unit roundoff
 constexpr double kClipError = 16 * kUnit + 0x1p-40; // per unit of the absolute products
-constexpr double kSnap = 0x1p-8;                    // pixels
 constexpr double kOwnError = 0x1p-40;               // this code's double arithmetic, relative
 
-/// Window coordinates of every point of Used under the current matrices and viewport, each
-/// with a bound of GL's error, and whether GL certainly finds the point inside the view
-/// volume.
-void ProjectPoints(TDrawCache& cache) {
-    std::array<double, 16> mv{}, pr{};
-    std::array<GLint, 4> viewport{};
-    std::array<GLint, 2> maxViewport{};
-    glGetDoublev(GL_MODELVIEW_MATRIX, mv.data()); // GL's single-precision values, exactly
-    glGetDoublev(GL_PROJECTION_MATRIX, pr.data());
-    glGetIntegerv(GL_VIEWPORT, viewport.data());
-    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, maxViewport.data());
-    std::array<double, 16> m{}, a{}; // pr * mv and |pr| * |mv|, column-major
-    for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 4; ++r)
-            for (int k = 0; k < 4; ++k) {
-                m[c * 4 + r] += pr[k * 4 + r] * mv[c * 4 + k];
-                a[c * 4 + r] += std::abs(pr[k * 4 + r]) * std::abs(mv[c * 4 + k]);
-            }
+/// Takes points to window coordinates under the matrices and viewport current when it was
+/// made, each with a bound of GL's error, and tells whether GL certainly finds a point inside
+/// the view volume.
+class TProjector {
+public:
+    /// `snap`: the rasterizer's sub-pixel step, in pixels.
+    explicit TProjector(double snap) {
+        std::array<double, 16> mv{}, pr{};
+        std::array<GLint, 4> viewport{};
+        std::array<GLint, 2> maxViewport{};
+        glGetDoublev(GL_MODELVIEW_MATRIX, mv.data()); // GL's single-precision values, exactly
+        glGetDoublev(GL_PROJECTION_MATRIX, pr.data());
+        glGetIntegerv(GL_VIEWPORT, viewport.data());
+        glGetIntegerv(GL_MAX_VIEWPORT_DIMS, maxViewport.data());
+        for (int c = 0; c < 4; ++c) // pr * mv and |pr| * |mv|, column-major
+            for (int r = 0; r < 4; ++r)
+                for (int k = 0; k < 4; ++k) {
+                    m_[c * 4 + r] += pr[k * 4 + r] * mv[c * 4 + k];
+                    a_[c * 4 + r] += std::abs(pr[k * 4 + r]) * std::abs(mv[c * 4 + k]);
+                }
+        halfW_ = viewport[2] / 2.0;
+        halfH_ = viewport[3] / 2.0;
+        centreX_ = viewport[0] + halfW_;
+        centreY_ = viewport[1] + halfH_;
+        // No window coordinate that GL computes for a point inside the view volume is larger,
+        // whichever way up the framebuffer is stored.
+        const double coordinateLimit = std::abs(viewport[0]) + std::abs(viewport[1]) + viewport[2] +
+                                       viewport[3] + 2.0 * std::max(maxViewport[0], maxViewport[1]);
+        fixedError_ = (2 * kUnit + kOwnError) * coordinateLimit + snap;
+    }
 
-    const double halfW = viewport[2] / 2.0, halfH = viewport[3] / 2.0;
-    const double centreX = viewport[0] + halfW, centreY = viewport[1] + halfH;
-    // No window coordinate that GL computes for a point inside the view volume is larger,
-    // whichever way up the framebuffer is stored.
-    const double coordinateLimit = std::abs(viewport[0]) + std::abs(viewport[1]) + viewport[2] +
-                                   viewport[3] + 2.0 * std::max(maxViewport[0], maxViewport[1]);
-    const double fixedError = (2 * kUnit + kOwnError) * coordinateLimit + kSnap;
-
-    cache.Window.resize(cache.Used.size());
-    for (std::size_t i = 0; i < cache.Used.size(); ++i) {
-        const Tpoint& p = *cache.Used[i];
+    TWindowPoint operator()(const Tpoint& p) const {
+        const auto& m = m_;
+        const auto& a = a_;
         const double x = p.x, y = p.y, z = p.z;
         const double ax = std::abs(x), ay = std::abs(y), az = std::abs(z);
         const double cx = m[0] * x + m[4] * y + m[8] * z + m[12];
@@ -302,27 +216,73 @@ void ProjectPoints(TDrawCache& cache) {
         const double ew = kClipError * (a[3] * ax + a[7] * ay + a[11] * az + a[15]);
         // GL's w is at least wLow, and its x, y and z certainly lie within -w..w.
         const double wLow = cw - ew;
-        TWindowPoint& out = cache.Window[i];
         if (!(wLow > 0 && std::abs(cx) + ex < wLow && std::abs(cy) + ey < wLow &&
-              std::abs(cz) + ez < wLow)) {
-            out = {0, 0, std::numeric_limits<float>::infinity()};
-            continue;
-        }
+              std::abs(cz) + ez < wLow))
+            return {0, 0, std::numeric_limits<float>::infinity()};
         const double inverseW = 1 / cw, inverseLow = 1 / wLow;
         const double nx = cx * inverseW, ny = cy * inverseW;
         // |GL's x / w - cx / cw| <= (ex + |nx| ew) / (cw - ew); likewise for y.
         const double dx = (ex + std::abs(nx) * ew) * inverseLow;
         const double dy = (ey + std::abs(ny) * ew) * inverseLow;
-        const double windowX = centreX + nx * halfW, windowY = centreY + ny * halfH;
+        const double windowX = centreX_ + nx * halfW_, windowY = centreY_ + ny * halfH_;
         // Kept in single precision, the place moves by 2^-24 of itself at most; the error is
         // rounded up.
-        const double error = std::max(halfW * dx + 4 * kUnit * halfW * (std::abs(nx) + dx),
-                                      halfH * dy + 4 * kUnit * halfH * (std::abs(ny) + dy)) +
-                             fixedError + kUnit * std::max(std::abs(windowX), std::abs(windowY));
-        out = {static_cast<float>(windowX), static_cast<float>(windowY),
-               static_cast<float>(error * (1 + 0x1p-20))};
+        const double error = std::max(halfW_ * dx + 4 * kUnit * halfW_ * (std::abs(nx) + dx),
+                                      halfH_ * dy + 4 * kUnit * halfH_ * (std::abs(ny) + dy)) +
+                             fixedError_ + kUnit * std::max(std::abs(windowX), std::abs(windowY));
+        return {static_cast<float>(windowX), static_cast<float>(windowY),
+                static_cast<float>(error * (1 + 0x1p-20))};
     }
-}
+
+private:
+    std::array<double, 16> m_{}, a_{}; // pr * mv and |pr| * |mv|
+    double halfW_ = 0, halfH_ = 0, centreX_ = 0, centreY_ = 0, fixedError_ = 0;
+};
+
+/// The window places of the points that the frame's faces use, worked out once for each
+/// point while it stays in the table, and whether a kept face has sent the point as GL_POINTS.
+/// A direct-mapped table of at most 2^16 slots keyed by the point's address: the points of a
+/// mesh lie in blocks in the order its faces first used them, so consecutive points take
+/// consecutive slots, and neighbouring faces share points, so a point is found again while
+/// its faces are drawn. A point pushed out is worked out again when a later face needs it (to
+/// the same place) and counts as not sent: it is sent once more, which is what a polygon per
+/// face does anyway.
+class TPointTable {
+public:
+    struct TSlot {
+        const Tpoint* Point = nullptr;
+        TWindowPoint Window{};
+        bool Sent = false;
+    };
+
+    /// Empties the table and sizes it for `points` points, within fixed bounds.
+    void Reset(std::size_t points) {
+        const std::size_t size = std::clamp(std::bit_ceil(points), kMinSlots, kMaxSlots);
+        if (slots_.size() == size)
+            std::fill(slots_.begin(), slots_.end(), TSlot{});
+        else
+            slots_ = std::vector<TSlot>(size);
+        mask_ = size - 1;
+    }
+
+    /// The slot of `p`, its window place worked out by `project` unless it is there already.
+    TSlot& Of(const Tpoint& p, const TProjector& project) {
+        TSlot& slot = slots_[(reinterpret_cast<std::uintptr_t>(&p) / sizeof(Tpoint)) & mask_];
+        if (slot.Point != &p) [[unlikely]]
+            Fill(slot, p, project);
+        return slot;
+    }
+
+private:
+    // Out of line: most look-ups find their point, and the loop that makes them stays small.
+    [[gnu::noinline]] static void Fill(TSlot& slot, const Tpoint& p, const TProjector& project) {
+        slot = {&p, project(p), false};
+    }
+
+    static constexpr std::size_t kMinSlots = 64, kMaxSlots = std::size_t{1} << 16;
+    std::vector<TSlot> slots_;
+    std::size_t mask_ = 0;
+};
 
 /// The largest integer not above `v`, for |v| < 2^62.
 std::int64_t Floor(double v) {
@@ -330,12 +290,10 @@ std::int64_t Floor(double v) {
     return static_cast<double>(i) > v ? i - 1 : i;
 }
 
-/// How GL treats the three-cornered face whose corners start at `first` in Corners, as far
-/// as `savings` ask. Nothing is certain when a corner may lie outside the view volume.
-TFaceFate FateOf(const TDrawCache& cache, std::size_t first, TSavings savings) {
-    const TWindowPoint& a = cache.Window[cache.Corners[first]];
-    const TWindowPoint& b = cache.Window[cache.Corners[first + 1]];
-    const TWindowPoint& c = cache.Window[cache.Corners[first + 2]];
+/// How GL treats the three-cornered face with the corners `a`, `b`, `c`, as far as `savings`
+/// ask. Nothing is certain when a corner may lie outside the view volume.
+TFaceFate FateOf(const TWindowPoint& a, const TWindowPoint& b, const TWindowPoint& c,
+                 TSavings savings) {
     const double e = std::max({a.Error, b.Error, c.Error});
     if (std::isinf(e)) return {};
     TFaceFate fate;
@@ -369,98 +327,26 @@ TFaceFate FateOf(const TDrawCache& cache, std::size_t first, TSavings savings) {
     return fate;
 }
 
-// --- One frame ----------------------------------------------------------------------------------
+// --- Sending ------------------------------------------------------------------------------------
 
-void Append(std::vector<TSegment>& segments, TSegment::TKind kind, std::size_t first,
-            std::size_t count) {
-    if (count == 0) return;
-    TSegment* last = segments.empty() ? nullptr : &segments.back();
-    if (last != nullptr && last->Kind == kind && last->First + last->Count == first)
-        last->Count += count;
-    else
-        segments.push_back({kind, first, count});
-}
+/// Kept with the entity between frames: memory of a fixed size, whatever the model's.
+struct TDrawCache {
+    std::vector<TArrayVertex> Buffer; ///< the corners of one draw call
+    TPointTable Points;
+};
 
-/// Lays out the frame's drawing in list order, with the normals, colours and positions of
-/// the mesh as they are now. False when a face no longer fits the shape (its corner count or
-/// the point of a corner changed).
-bool PlanFrame(const Tentity& entity, TDrawCache& cache, TSavings savings) {
-    const auto& colours = ColourTable();
-    cache.Segments.clear();
-    cache.PointBatch.clear();
-    if (savings.RepeatedPoints) cache.Sent.assign(cache.Used.size(), 0);
-    std::size_t written = 0;
-    for (const TFaceRun& run : cache.Runs) {
-        if (!run.Triangles) {
-            Append(cache.Segments, TSegment::Polygons, run.FirstFace, run.FaceCount);
-            continue;
-        }
-        std::size_t corner = run.FirstCorner;
-        for (std::size_t i = run.FirstFace; i < run.FirstFace + run.FaceCount; ++i, corner += 3) {
-            const TFaceFate fate = savings.Any() ? FateOf(cache, corner, savings) : TFaceFate{};
-            if ((savings.CulledFaces && fate.Facing == TFaceFate::Culled) ||
-                (savings.EmptyFaces && fate.Empty))
-                continue;
-            const tface& f = entity.Faces[i];
-            if (f.Vertices.size() != 3) return false;
-            const bool asPoints = savings.RepeatedPoints && fate.Facing == TFaceFate::Kept;
-            const std::size_t pointsBefore = cache.PointBatch.size();
-            std::size_t at = corner;
-            for (std::size_t k : {1, 2, 0}) {
-                const Tvertex& v = f.Vertices[k];
-                const Tpoint& p = *v.Point;
-                const std::uint32_t index = cache.Corners[at++];
-                if (cache.Used[index] != &p) return false;
-                const TArrayVertex vertex{
-                    {colours[p.Colour.R], colours[p.Colour.G], colours[p.Colour.B]},
-                    {v.Normal.x, v.Normal.y, v.Normal.z},
-                    {p.x, p.y, p.z}};
-                if (!asPoints) {
-                    cache.Vertices[written++] = vertex;
-                } else if (!cache.Sent[index]) {
-                    cache.Sent[index] = 1;
-                    cache.PointBatch.push_back(vertex);
-                }
-            }
-            if (asPoints)
-                Append(cache.Segments, TSegment::Points, pointsBefore,
-                       cache.PointBatch.size() - pointsBefore);
-            else
-                Append(cache.Segments, TSegment::Triangles, written - 3, 3);
-        }
-    }
-    return true;
-}
-
-/// The shape kept or rebuilt, the window positions worked out when they are needed, and the
-/// frame laid out.
-TDrawCache& PrepareFrame(const Tentity& entity, TSavings savings) {
-    auto cache = std::static_pointer_cast<TDrawCache>(entity.DrawCache);
-    if (!cache) {
-        cache = std::make_shared<TDrawCache>();
-        entity.DrawCache = cache;
-    }
-    if (!cache->Built || cache->Revision != entity.Revision() ||
-        cache->FaceCount != entity.Faces.size() || cache->PointCount != entity.Points.size())
-        BuildShape(entity, *cache);
-    if (savings.Any()) ProjectPoints(*cache);
-    if (!PlanFrame(entity, *cache, savings)) {
-        // A face was given other corners behind the entity's back: the new shape fits.
-        BuildShape(entity, *cache);
-        if (savings.Any()) ProjectPoints(*cache);
-        PlanFrame(entity, *cache, savings);
-    }
-    return *cache;
-}
-
-/// The colour, normal and vertex arrays enabled for the life of the object; afterwards GL
-/// holds no pointer into the cache and the three arrays are off again.
+/// The colour, normal and vertex arrays enabled and pointed at `buffer` for the life of the
+/// object; afterwards GL holds no pointer into the buffer and the three arrays are off again.
 class TClientArrays {
 public:
-    TClientArrays() {
+    explicit TClientArrays(const TArrayVertex* buffer) {
+        constexpr GLsizei stride = sizeof(TArrayVertex);
         glEnableClientState(GL_COLOR_ARRAY);
         glEnableClientState(GL_NORMAL_ARRAY);
         glEnableClientState(GL_VERTEX_ARRAY);
+        glColorPointer(3, GL_FLOAT, stride, buffer->Colour);
+        glNormalPointer(GL_FLOAT, stride, buffer->Normal);
+        glVertexPointer(3, GL_FLOAT, stride, buffer->Position);
     }
     TClientArrays(const TClientArrays&) = delete;
     TClientArrays& operator=(const TClientArrays&) = delete;
@@ -472,22 +358,135 @@ public:
         glDisableClientState(GL_NORMAL_ARRAY);
         glDisableClientState(GL_VERTEX_ARRAY);
     }
+};
 
-    /// Sends `count` array vertices from `first` as one primitive type.
-    void Draw(GLenum primitive, const TArrayVertex* first, std::size_t count) const {
-        constexpr GLsizei stride = sizeof(TArrayVertex);
-        constexpr std::size_t maxPerDraw = INT_MAX / 3 * 3; // whole triangles
-        for (std::size_t done = 0; done < count;) {
-            const std::size_t n = std::min(count - done, maxPerDraw);
-            const TArrayVertex* from = first + done;
-            glColorPointer(3, GL_FLOAT, stride, from->Colour);
-            glNormalPointer(GL_FLOAT, stride, from->Normal);
-            glVertexPointer(3, GL_FLOAT, stride, from->Position);
-            glDrawArrays(primitive, 0, static_cast<GLsizei>(n));
-            done += n;
+/// Hands what GL has queued to the renderer after every kFlushCorners corners sent. A
+/// software renderer such as llvmpipe sorts the primitives of a frame into screen tiles and
+/// keeps them until it is flushed or its own limit is reached: with a flush now and then its
+/// memory stays the same for every model size. A flush changes no pixel.
+class TFlushEvery {
+public:
+    void Sent(std::size_t corners) {
+        since_ += corners;
+        if (since_ < kFlushCorners) return;
+        glFlush();
+        since_ = 0;
+    }
+
+private:
+    static constexpr std::size_t kFlushCorners = 16 * kDrawBatchCorners;
+    std::size_t since_ = 0;
+};
+
+/// Gathers corners of one primitive type in the buffer and sends them with one glDrawArrays
+/// when the buffer is full, when corners of the other type come, and on Send. GL reads
+/// client arrays during the call, so the buffer is free again right after it.
+class TBatch {
+public:
+    explicit TBatch(std::vector<TArrayVertex>& buffer) : buffer_(buffer) {}
+
+    /// Room for `count` corners of `primitive` after those gathered so far, which are sent
+    /// first when they are of the other type or the room is not there.
+    TArrayVertex* Room(GLenum primitive, std::size_t count) {
+        if (count_ != 0 && (primitive != primitive_ || count_ + count > buffer_.size())) Send();
+        primitive_ = primitive;
+        TArrayVertex* at = buffer_.data() + count_;
+        count_ += count;
+        return at;
+    }
+
+    /// Sends the corners gathered so far, then `f` as its own polygon.
+    void Polygon(const tface& f) {
+        Send();
+        f.Draw();
+        flush_.Sent(f.Vertices.size());
+    }
+
+    /// Sends the corners gathered so far.
+    void Send() {
+        if (count_ == 0) return;
+        if (!arrays_) arrays_.emplace(buffer_.data());
+        glDrawArrays(primitive_, 0, static_cast<GLsizei>(count_));
+        flush_.Sent(count_);
+        count_ = 0;
+    }
+
+private:
+    std::vector<TArrayVertex>& buffer_;
+    GLenum primitive_ = GL_TRIANGLES;
+    std::size_t count_ = 0;
+    std::optional<TClientArrays> arrays_; ///< enabled at the first draw call
+    TFlushEvery flush_;
+};
+
+/// The corner as the arrays carry it: the normal of the vertex, the colour and position of
+/// its point.
+void Put(TArrayVertex& out, const Tvertex& v) {
+    const auto& colours = ColourTable();
+    const Tpoint& p = *v.Point;
+    out = {{colours[p.Colour.R], colours[p.Colour.G], colours[p.Colour.B]},
+           {v.Normal.x, v.Normal.y, v.Normal.z},
+           {p.x, p.y, p.z}};
+}
+
+/// Sends the faces in list order, leaving out what `savings` allow.
+void SendFaces(const Tentity& entity, TDrawCache& cache, TSavings savings, double snap) {
+    std::optional<TProjector> project;
+    if (savings.Any()) {
+        project.emplace(snap);
+        cache.Points.Reset(entity.Points.size());
+    }
+    TBatch batch(cache.Buffer);
+    for (const tface& f : entity.Faces) {
+        if (f.Vertices.size() != 3) {
+            batch.Polygon(f);
+            continue;
+        }
+        const std::array<const Tvertex*, 3> corners = {&f.Vertices[1], &f.Vertices[2],
+                                                       &f.Vertices[0]};
+        TFaceFate fate;
+        std::array<TPointTable::TSlot*, 3> slots{};
+        if (project) {
+            std::array<TWindowPoint, 3> window{};
+            for (std::size_t k = 0; k < 3; ++k) {
+                slots[k] = &cache.Points.Of(*corners[k]->Point, *project);
+                window[k] = slots[k]->Window; // a later corner may take the slot
+            }
+            fate = FateOf(window[0], window[1], window[2], savings);
+            if ((savings.CulledFaces && fate.Facing == TFaceFate::Culled) ||
+                (savings.EmptyFaces && fate.Empty))
+                continue;
+        }
+        if (savings.RepeatedPoints && fate.Facing == TFaceFate::Kept) {
+            for (std::size_t k = 0; k < 3; ++k) {
+                const Tvertex& v = *corners[k];
+                TPointTable::TSlot* slot = slots[k];
+                if (slot->Point != v.Point) slot = &cache.Points.Of(*v.Point, *project);
+                if (slot->Sent) continue;
+                slot->Sent = true;
+                Put(*batch.Room(GL_POINTS, 1), v);
+            }
+        } else {
+            TArrayVertex* out = batch.Room(GL_TRIANGLES, 3);
+            for (std::size_t k = 0; k < 3; ++k)
+                Put(out[k], *corners[k]);
         }
     }
-};
+    batch.Send();
+}
+
+/// The entity's draw cache, with a buffer for `faces` faces at most and never more than
+/// kDrawBatchCorners corners.
+TDrawCache& CacheOf(const Tentity& entity) {
+    auto cache = std::static_pointer_cast<TDrawCache>(entity.DrawCache);
+    if (!cache) {
+        cache = std::make_shared<TDrawCache>();
+        entity.DrawCache = cache;
+    }
+    const std::size_t corners = std::min(kDrawBatchCorners, 3 * entity.Faces.size());
+    if (cache->Buffer.size() != corners) cache->Buffer = std::vector<TArrayVertex>(corners);
+    return *cache;
+}
 
 /// True when no client array is in use: glDrawArrays would read any enabled one, which
 /// immediate mode ignores.
@@ -546,39 +545,31 @@ void Tentity::Draw() const {
     GLint shadeModel = GL_SMOOTH;
     glGetIntegerv(GL_SHADE_MODEL, &shadeModel);
     if (shadeModel != GL_SMOOTH || !ClientArraysFree()) {
-        for (const tface& f : Faces)
+        TFlushEvery flush;
+        for (const tface& f : Faces) {
             f.Draw();
+            flush.Sent(f.Vertices.size());
+        }
         return;
     }
 
+    const TLeaveOutPolicy policy = CurrentPolicy();
     TSavings savings;
-    savings.CulledFaces = CullingAsScene();
-    savings.RepeatedPoints =
-        savings.CulledFaces && RenderMode == rmPoints && RepeatedPointsRejected();
-    savings.EmptyFaces = RenderMode == rmSolid && OnlyCentresSampled();
-    TDrawCache& cache = PrepareFrame(*this, savings);
+    if (policy.Allowed) {
+        savings.CulledFaces = CullingAsScene();
+        savings.RepeatedPoints =
+            savings.CulledFaces && RenderMode == rmPoints && RepeatedPointsRejected();
+        savings.EmptyFaces = RenderMode == rmSolid && OnlyCentresSampled();
+    }
 
     // What the first face's Draw would switch off before its polygon, culled or not.
     glDisable(GL_TEXTURE_2D);
-    std::optional<TClientArrays> arrays;
-    for (const TSegment& s : cache.Segments) {
-        if (s.Kind == TSegment::Polygons) {
-            for (std::size_t i = s.First; i < s.First + s.Count; ++i)
-                Faces[i].Draw();
-            continue;
-        }
-        if (!arrays) arrays.emplace();
-        if (s.Kind == TSegment::Triangles)
-            arrays->Draw(GL_TRIANGLES, cache.Vertices.data() + s.First, s.Count);
-        else
-            arrays->Draw(GL_POINTS, cache.PointBatch.data() + s.First, s.Count);
-    }
-    arrays.reset();
+    SendFaces(*this, CacheOf(*this), savings, policy.Snap);
 
     // glEnd leaves the last corner's normal and colour current; so do the arrays.
-    const TFaceRun& last = cache.Runs.back();
-    if (last.Triangles) {
-        const Tvertex& v = Faces[last.FirstFace + last.FaceCount - 1].Vertices[2];
+    const tface& last = Faces[Faces.size() - 1];
+    if (last.Vertices.size() == 3) {
+        const Tvertex& v = last.Vertices[2];
         glNormal3f(v.Normal.x, v.Normal.y, v.Normal.z);
         glColor3ub(v.Point->Colour.R, v.Point->Colour.G, v.Point->Colour.B);
     }

@@ -1,10 +1,13 @@
 // The drawing that ships against the immediate-mode reference, whole frames, where its
 // shortcuts could most easily go wrong: model coordinates far larger than the distance to the
-// eye, mesh data written directly after a frame, and GL state that the scene never sets.
+// eye, mesh data written directly after a frame, GL state that the scene never sets, the ends
+// of its draw calls and its table of points, and a view scale.
 #define GL_GLEXT_PROTOTYPES
 #include "reference_draw.h"
 #include "render_support.h"
 #include "test_models.h"
+
+#include "mesh/entity_draw.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -122,6 +125,86 @@ INSTANTIATE_TEST_SUITE_P(
                                             f.Vertices[k].Normal = {0.6f, 0, -0.8f};
                                 }}),
     [](const auto& info) { return info.param.Name; });
+
+// --- Draw calls and the table of points ------------------------------------------------------
+
+constexpr std::size_t kBatchFaces = kDrawBatchCorners / 3;
+
+struct BatchCase {
+    std::string Name;
+    TGridLayout Layout;
+};
+
+void PrintTo(const BatchCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+class BatchTest : public RenderTest, public ::testing::WithParamInterface<BatchCase> {};
+
+// Corners go to GL in draw calls of a bounded size; in point mode kept faces send points and
+// the others triangles, and each point once while the table of points holds it. None of it
+// may move a face out of its place in the list or leave one out: every face here lies in one
+// plane with the faces it overlaps, so the first one drawn shows.
+TEST_P(BatchTest, EveryPixelInEveryMode) {
+    Tentity model;
+    BuildLayeredGrid(model, GetParam().Layout);
+    model.Position = {0, 0, -9};
+    model.Rotation = {-25, 15, 0};
+    scene.Entities = {&model};
+    for (TRenderMode mode : kModes) {
+        model.RenderMode = mode;
+        const TRgbImage reference = ReferenceFrame();
+        ASSERT_FALSE(Uniform(reference, kBackground)) << "the model is out of view";
+        EXPECT_TRUE(SameFrame(reference, Frame())) << ModeName(mode);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, BatchTest,
+    ::testing::Values(
+        // Facing the eye, every face goes to GL: a polygon comes when the draw call is full,
+        // one face short of full, one face into the next, and right after another polygon.
+        BatchCase{"PolygonsAtTheEndsOfDrawCalls",
+                  {80,
+                   2,
+                   {kBatchFaces, 2 * kBatchFaces, 3 * kBatchFaces + 2, 3 * kBatchFaces + 3},
+                   0,
+                   0}},
+        // More points than one draw call holds in one run of kept faces, in point mode.
+        BatchCase{"PointsPastOneDrawCall", {120, 2, {}, 0, 0}},
+        // Faces of no area are sent as triangles among kept faces sent as points.
+        BatchCase{"PointsAndTrianglesInTurn", {60, 2, {}, 3, 0}},
+        // More points than the table holds, used in no order: points are pushed out of the
+        // table and worked out (and in point mode sent) again.
+        BatchCase{"ShuffledPastThePointTable", {256, 1, {}, 0, 11}}),
+    [](const auto& info) { return info.param.Name; });
+
+// --- View scale -------------------------------------------------------------------------------
+
+class ViewScaleTest : public RenderTest, public ::testing::WithParamInterface<float> {};
+
+// The scale applies after the rotations; the shortcuts' bound of GL's error takes the scaled
+// matrix as it is.
+TEST_P(ViewScaleTest, EveryPixelInEveryMode) {
+    Tentity model;
+    model.SetColour(120, 170, 210);
+    BuildTorus(model, 120, 40, 2, 0.8f);
+    model.Position = {0, 0, -12};
+    model.Rotation = {-40, 10, 25};
+    model.ViewScale = GetParam();
+    scene.Entities = {&model};
+    for (TRenderMode mode : kModes) {
+        model.RenderMode = mode;
+        const TRgbImage reference = ReferenceFrame();
+        ASSERT_FALSE(Uniform(reference, kBackground)) << "the model is out of view";
+        EXPECT_TRUE(SameFrame(reference, Frame())) << ModeName(mode);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, ViewScaleTest, ::testing::Values(0.3f, 1.7f, 4.0f),
+                         [](const auto& info) {
+                             return "Scale" + std::to_string(static_cast<int>(info.param * 10));
+                         });
 
 // --- GL state that the scene never sets ------------------------------------------------------
 

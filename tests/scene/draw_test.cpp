@@ -1,16 +1,22 @@
+#define GL_GLEXT_PROTOTYPES
 #include "reference_draw.h"
 #include "render_support.h"
 #include "test_models.h"
 
+#include "mesh/entity_draw.h"
+
 #include <GL/gl.h>
+#include <GL/glext.h>
 
 #include <array>
 #include <bit>
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <ostream>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pv::test {
@@ -75,6 +81,23 @@ INSTANTIATE_TEST_SUITE_P(Normals, FaceLightingTest,
                                            NormalCase{"Tilted", {0, 0.6f, 0.8f}, {108, 153, 189}}),
                          [](const auto& info) { return info.param.Name; });
 
+// A view scale makes the model larger or smaller, not lighter or darker: GL makes the scaled
+// normals unit length again.
+TEST_F(DrawTest, ViewScaleLeavesTheLightingAsItIs) {
+    AddFace(entity, {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}}, {0, 0.6f, 0.8f});
+    for (float scale : {0.25f, 1.0f, 3.0f}) {
+        entity.ViewScale = scale;
+        const TRgbImage frame = Frame();
+        EXPECT_TRUE(Near({108, 153, 189}, PixelAt(frame, kWidth / 2, kHeight / 2))) << scale;
+        // The square reaches 79.3 pixels from the centre at scale 1.
+        const int reach = static_cast<int>(79.3f * scale);
+        EXPECT_TRUE(Near({108, 153, 189}, PixelAt(frame, kWidth / 2 + reach - 2, kHeight / 2)))
+            << scale;
+        EXPECT_EQ(PixelAt(frame, kWidth / 2 + reach + 2, kHeight / 2), kBackground) << scale;
+        EXPECT_FALSE(glIsEnabled(GL_NORMALIZE));
+    }
+}
+
 TEST_F(DrawTest, ClockwiseFacesAreCulledInEveryMode) {
     AddFace(entity, {{-1, -1, 0}, {-1, 1, 0}, {1, 1, 0}}, {0, 0, 1});
     AddFace(entity, {{-1, -1, 0.5f}, {0, 1, 0.5f}, {1, 1, 0.5f}, {1, -1, 0.5f}}, {0, 0, 1});
@@ -138,6 +161,79 @@ TEST_F(DrawTest, EntityColourSetAfterLoadingChangesNothing) {
     EXPECT_TRUE(SameFrame(before, Frame()));
     entity.Recolour(255, 0, 0);
     EXPECT_TRUE(Near({242, 0, 0}, PixelAt(Frame(), kWidth / 2, kHeight / 2)));
+}
+
+// --- What the drawing leaves out, renderer by renderer ----------------------------------------
+
+struct PolicyCase {
+    std::string Name;
+    std::string_view Renderer;
+    int SubpixelBits;
+    TLeaveOutPolicy Expected;
+};
+
+void PrintTo(const PolicyCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+class LeaveOutPolicyTest : public ::testing::TestWithParam<PolicyCase> {};
+
+// Faces are left out only where the bound of GL's error is known to hold, with a snapping
+// allowance no finer than the renderer's own grid.
+TEST_P(LeaveOutPolicyTest, FollowsTheRendererAndItsSubpixelGrid) {
+    EXPECT_EQ(LeaveOutPolicy(GetParam().Renderer, GetParam().SubpixelBits), GetParam().Expected);
+}
+
+constexpr TLeaveOutPolicy kEveryFace{};
+
+INSTANTIATE_TEST_SUITE_P(
+    Renderers, LeaveOutPolicyTest,
+    ::testing::Values(
+        PolicyCase{"Llvmpipe", "llvmpipe (LLVM 15.0.6, 256 bits)", 8, {true, 0x1p-8}},
+        PolicyCase{"LlvmpipeNamedAlone", "llvmpipe", 8, {true, 0x1p-8}},
+        PolicyCase{"Softpipe", "softpipe", 4, {true, 0x1p-4}},
+        PolicyCase{"FewerBitsWiden", "llvmpipe (LLVM 15.0.6, 256 bits)", 2, {true, 0x1p-2}},
+        PolicyCase{"NoSubpixelsAWholePixel", "softpipe", 0, {true, 1}},
+        PolicyCase{"MoreBitsNeverNarrow", "softpipe", 12, {true, 0x1p-8}},
+        PolicyCase{"NoReport", "llvmpipe (LLVM 15.0.6, 256 bits)", -1, kEveryFace},
+        PolicyCase{"MesaHardware", "Mesa Intel(R) UHD Graphics 620 (KBL GT2)", 8, kEveryFace},
+        PolicyCase{"OtherVendor", "NVIDIA GeForce GTX 1060/PCIe/SSE2", 8, kEveryFace},
+        PolicyCase{"LayeredOverLlvmpipe", "zink (llvmpipe (LLVM 15.0.6, 256 bits))", 8, kEveryFace},
+        PolicyCase{"VirtualGpu", "virgl (LLVMPIPE (LLVM 15.0.6, 256 bits))", 8, kEveryFace},
+        PolicyCase{"LongerName", "llvmpipeX", 8, kEveryFace},
+        PolicyCase{"Empty", "", 8, kEveryFace}),
+    [](const auto& info) { return info.param.Name; });
+
+/// Primitives that GL's vertex processing makes while `draw` runs.
+GLuint PrimitivesWhile(const std::function<void()>& draw) {
+    GLuint query = 0, count = 0;
+    glGenQueries(1, &query);
+    glBeginQuery(GL_PRIMITIVES_GENERATED, query);
+    draw();
+    glEndQuery(GL_PRIMITIVES_GENERATED);
+    glGetQueryObjectuiv(query, GL_QUERY_RESULT, &count);
+    glDeleteQueries(1, &query);
+    return count;
+}
+
+// The render tests run on Mesa's software renderers, where the drawing leaves out the faces
+// that GL certainly culls: about half of a closed model never reaches GL.
+TEST_F(DrawTest, LeavesOutCulledFacesOnMesaSoftwareRenderers) {
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    GLint subpixelBits = -1;
+    glGetIntegerv(GL_SUBPIXEL_BITS, &subpixelBits);
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_TRUE(LeaveOutPolicy(renderer, subpixelBits).Allowed)
+        << renderer << ", " << subpixelBits << " sub-pixel bits";
+
+    BuildTorus(entity, 48, 20, 2, 0.8f);
+    entity.Rotation = {30, 20, 0};
+    const GLuint reference = PrimitivesWhile([this] { ReferenceFrame(); });
+    const GLuint shipped = PrimitivesWhile([this] { Frame(); });
+    if (reference == 0) GTEST_SKIP() << renderer << " counts no primitives";
+    EXPECT_EQ(reference, entity.Faces.size());
+    EXPECT_GT(shipped, reference / 4);
+    EXPECT_LT(shipped, reference * 3 / 5);
 }
 
 // --- The drawing that ships against the immediate-mode reference, whole frames -------------
@@ -329,7 +425,8 @@ TEST_F(DrawTest, ColourComponentsAreTheFloatsOfGlColor3ub) {
 struct LeftState {
     std::array<float, 4> Colour{};
     std::array<float, 3> Normal{};
-    bool Texture2d = false, VertexArray = false, NormalArray = false, ColourArray = false;
+    bool Texture2d = false, Normalize = false, VertexArray = false, NormalArray = false,
+         ColourArray = false;
     // GL keeps no pointer into memory that the entity may free.
     std::array<const void*, 3> ArrayPointers{};
     std::array<GLint, 2> PolygonMode{};
@@ -347,6 +444,7 @@ LeftState StateAfter(void (*draw)(const Tentity&), const Tentity& e) {
     glGetFloatv(GL_CURRENT_COLOR, s.Colour.data());
     glGetFloatv(GL_CURRENT_NORMAL, s.Normal.data());
     s.Texture2d = glIsEnabled(GL_TEXTURE_2D);
+    s.Normalize = glIsEnabled(GL_NORMALIZE);
     s.VertexArray = glIsEnabled(GL_VERTEX_ARRAY);
     s.NormalArray = glIsEnabled(GL_NORMAL_ARRAY);
     s.ColourArray = glIsEnabled(GL_COLOR_ARRAY);
@@ -389,15 +487,19 @@ TEST_F(DrawTest, LeavesTheStateThatImmediateModeLeaves) {
     };
     for (const auto& [name, build] : models) {
         for (TRenderMode mode : {rmPoints, rmWireframe, rmSolid}) {
-            Tentity e;
-            build(e);
-            e.Position = {0.013f, 0.027f, -10};
-            e.Rotation = {10, 20, 30};
-            e.RenderMode = mode;
-            const LeftState reference = StateAfter(DrawImmediate, e);
-            const LeftState shipped = StateAfter([](const Tentity& x) { x.Draw(); }, e);
-            EXPECT_TRUE(reference == shipped) << name << ", mode " << mode;
-            EXPECT_EQ(shipped.ArrayPointers, (std::array<const void*, 3>{})) << name;
+            for (float scale : {1.0f, 2.5f}) {
+                Tentity e;
+                build(e);
+                e.Position = {0.013f, 0.027f, -10};
+                e.Rotation = {10, 20, 30};
+                e.RenderMode = mode;
+                e.ViewScale = scale;
+                const LeftState reference = StateAfter(DrawImmediate, e);
+                const LeftState shipped = StateAfter([](const Tentity& x) { x.Draw(); }, e);
+                EXPECT_TRUE(reference == shipped)
+                    << name << ", mode " << mode << ", scale " << scale;
+                EXPECT_EQ(shipped.ArrayPointers, (std::array<const void*, 3>{})) << name;
+            }
         }
     }
 }

@@ -14,6 +14,11 @@ void DrawImmediate(const Tentity& entity) {
     glRotatef(entity.Rotation.x, 1, 0, 0);
     glRotatef(entity.Rotation.y, 0, 1, 0);
     glRotatef(entity.Rotation.z, 0, 0, 1);
+    const bool scaled = entity.ViewScale != 1.0f;
+    if (scaled) {
+        glScalef(entity.ViewScale, entity.ViewScale, entity.ViewScale);
+        glEnable(GL_NORMALIZE);
+    }
     for (const tface& face : entity.Faces) {
         glDisable(GL_TEXTURE_2D);
         glBegin(GL_POLYGON);
@@ -25,6 +30,7 @@ void DrawImmediate(const Tentity& entity) {
         }
         glEnd();
     }
+    if (scaled) glDisable(GL_NORMALIZE);
 }
 
 } // namespace pv::test

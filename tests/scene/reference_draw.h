@@ -7,7 +7,9 @@
 
 namespace pv::test {
 
-/// Matrix, polygon mode and faces exactly as one glBegin/glEnd per face sends them.
+/// Matrix, polygon mode and faces exactly as one glBegin/glEnd per face sends them; a view
+/// scale other than 1 is applied after the rotations, with GL_NORMALIZE on while the faces
+/// are sent.
 void DrawImmediate(const Tentity& entity);
 
 } // namespace pv::test

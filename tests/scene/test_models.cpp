@@ -1,5 +1,7 @@
 #include "test_models.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <random>
@@ -107,6 +109,62 @@ void BuildFarPatch(Tentity& entity, double distance, TVec3 rotation, int count) 
                 {0, 0, 1});
     }
     entity.ComputeNormals();
+}
+
+void BuildLayeredGrid(Tentity& entity, const TGridLayout& layout) {
+    const std::array<TRgb, 7> colours = {{{255, 60, 60},
+                                          {60, 200, 60},
+                                          {70, 70, 255},
+                                          {240, 220, 40},
+                                          {40, 220, 220},
+                                          {230, 60, 230},
+                                          {250, 250, 250}}};
+    std::size_t nextColour = 0;
+    const auto takeColour = [&] {
+        const TRgb c = colours[nextColour++ % colours.size()];
+        entity.SetColour(c.R, c.G, c.B);
+    };
+    struct TTriangle {
+        std::array<TVec3, 3> Corners;
+        TVec3 Normal;
+    };
+    const int n = layout.Cells;
+    const float dx = 6.0f / n, dy = 4.0f / n;
+    int sinceSliver = 0;
+    const auto add = [&](const TTriangle& t) {
+        const TRgb layerColour = entity.Colour;
+        while (std::find(layout.QuadsAt.begin(), layout.QuadsAt.end(), entity.Faces.size()) !=
+               layout.QuadsAt.end()) {
+            takeColour();
+            AddFace(entity, {{-3, -2, 0}, {3, -2, 0}, {3, 2, 0}, {-3, 2, 0}}, {0.2f, 0.1f, 1});
+        }
+        entity.SetColour(layerColour.R, layerColour.G, layerColour.B);
+        AddFace(entity, {t.Corners[0], t.Corners[1], t.Corners[2]}, t.Normal);
+        if (layout.SliverEvery > 0 && ++sinceSliver == layout.SliverEvery) {
+            sinceSliver = 0;
+            const TVec3 a = t.Corners[0], b = t.Corners[1];
+            AddFace(entity, {a, b, {(a.x + b.x) / 2, (a.y + b.y) / 2, 0}}, t.Normal);
+        }
+    };
+    for (int layer = 0; layer < layout.Layers; ++layer) {
+        std::vector<TTriangle> faces;
+        for (int i = 0; i < n; ++i) {
+            for (int j = 0; j < n; ++j) {
+                const float x = -3 + 6.0f * i / n, y = -2 + 4.0f * j / n;
+                const float tilt = 0.1f * ((i * 7 + j * 3) % 9) - 0.4f;
+                faces.push_back({{{{x, y, 0}, {x + dx, y, 0}, {x + dx, y + dy, 0}}}, {tilt, 0, 1}});
+                faces.push_back(
+                    {{{{x, y, 0}, {x + dx, y + dy, 0}, {x, y + dy, 0}}}, {0, -tilt, 1}});
+            }
+        }
+        if (layout.ShuffleSeed != 0) {
+            std::mt19937 rng(layout.ShuffleSeed + static_cast<unsigned>(layer));
+            std::shuffle(faces.begin(), faces.end(), rng);
+        }
+        takeColour();
+        for (const TTriangle& t : faces)
+            add(t);
+    }
 }
 
 } // namespace pv::test

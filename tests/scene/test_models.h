@@ -3,7 +3,9 @@
 
 #include "mesh/mesh.h"
 
+#include <cstddef>
 #include <initializer_list>
+#include <vector>
 
 namespace pv::test {
 
@@ -29,5 +31,22 @@ void BuildPatchwork(Tentity& entity, int cells, unsigned seed);
 /// Placed with that rotation at (0, 0, -(distance + 40)), they lie about 40 units before the
 /// eye while their coordinates are near `distance`.
 void BuildFarPatch(Tentity& entity, double distance, TVec3 rotation, int count);
+
+/// How BuildLayeredGrid lays out its faces.
+struct TGridLayout {
+    int Cells = 24; ///< cells per side of each layer, two triangles a cell
+    int Layers = 1; ///< copies of the grid in one plane, each of a colour of its own
+    /// Places in the face list (counted as the list grows) that get a quadrilateral over the
+    /// whole grid, in the same plane, of a colour of its own.
+    std::vector<std::size_t> QuadsAt;
+    int SliverEvery = 0;      ///< a triangle of no area after every so many faces; 0: none
+    unsigned ShuffleSeed = 0; ///< faces of each layer in an order drawn from it; 0: row by row
+};
+
+/// The grid of BuildGrid, spanning (-3, -2) to (3, 2) at z = 0 and facing +z, with a normal of
+/// its own on every face, in the layers, quadrilaterals and slivers of `layout`. Every face lies
+/// in one plane, so where faces overlap the one drawn first stays: a face drawn out of its
+/// place in the list, or not at all, changes the picture.
+void BuildLayeredGrid(Tentity& entity, const TGridLayout& layout);
 
 } // namespace pv::test
