@@ -133,6 +133,13 @@ std::optional<int> RunOwnOption(const std::vector<std::string>& args, std::ostre
     }
     if (option == "--info") return Info(args, out, err);
     if (option == "--snapshot") return Snapshot(args, err);
+    // A mistyped option must not start the viewer on a file name that cannot exist.
+    if (option.starts_with("--")) {
+        err << "polyvane: unknown option " << option << " (a file of that name opens as ./"
+            << option << ")\n"
+            << kUsage;
+        return 2;
+    }
     return std::nullopt;
 }
 

@@ -104,6 +104,12 @@ TEST(CommandLine, OwnOptions) {
         {{"--snapshot", "out.png", "--rotate", "1,2", "model.dxf"}, 2, ""},
         {{"--snapshot", "out.png", "a.dxf", "b.dxf"}, 2, ""},
         {{"--snapshot", "out.png", "model.dxf", "--z"}, 2, ""},
+        // Anything else that starts with "--" is a mistyped option, not a file name.
+        {{"--infos", "model.dxf"}, 2, ""},
+        {{"--"}, 2, ""},
+        {{"./--infos"}, std::nullopt, ""},
+        {{"-x.dxf"}, std::nullopt, ""},
+        {{"model.dxf", "--info"}, std::nullopt, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0]);

@@ -1,0 +1,65 @@
+// `polyvane --snapshot` as a user runs it: the PNG file it leaves, read back through libpng.
+#include "render_support.h"
+#include "run_program.h"
+#include "viewer/png_image.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace pv::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr TRgb kBackground{51, 153, 204};
+constexpr TRgb kFacingFace{114, 162, 200}; // 120, 170, 210 lit head-on by light number 1
+
+struct SizeCase {
+    std::vector<std::string> SizeArgs;
+    int Width, Height;
+};
+
+void PrintTo(const SizeCase& c, std::ostream* os) {
+    *os << c.Width << 'x' << c.Height;
+}
+
+class SnapshotOfCube : public ::testing::TestWithParam<SizeCase> {
+protected:
+    fs::path folder = ScratchFolder();
+    ~SnapshotOfCube() override {
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+};
+
+// The cube's front face fills the middle, facing the eye; the background shows at the corners.
+TEST_P(SnapshotOfCube, WritesAPictureOfTheAskedSize) {
+    const SizeCase& c = GetParam();
+    const std::string output = (folder / "cube.png").string();
+    std::vector<std::string> args{"--snapshot", output};
+    args.insert(args.end(), c.SizeArgs.begin(), c.SizeArgs.end());
+    args.push_back(std::string(POLYVANE_SAMPLES_DIR) + "/cube.dxf");
+
+    const ProgramRun run = RunProgram(args);
+    ASSERT_EQ(run.ExitCode, 0) << HowItEnded(run) << "\n" << run.Err;
+    EXPECT_EQ(run.Out, "");
+    EXPECT_EQ(run.Err, "");
+
+    const TRgbImage image = ReadPng(output);
+    ASSERT_EQ(image.Width, c.Width);
+    ASSERT_EQ(image.Height, c.Height);
+    EXPECT_TRUE(Near(kFacingFace, PixelAt(image, c.Width / 2, c.Height / 2)));
+    EXPECT_EQ(PixelAt(image, 0, 0), kBackground);
+    EXPECT_EQ(PixelAt(image, c.Width - 1, c.Height - 1), kBackground);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SnapshotOfCube,
+                         ::testing::Values(SizeCase{{}, 639, 425}, // the viewer's panel
+                                           SizeCase{{"--size", "64x48"}, 64, 48},
+                                           SizeCase{{"--size", "101x77"}, 101, 77}));
+
+} // namespace
+} // namespace pv::test

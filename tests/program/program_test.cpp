@@ -1,0 +1,177 @@
+// The shipped executable on the command line: what it prints, and how it exits.
+#include "polyvane_version.h"
+#include "run_program.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace pv::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kSamples = POLYVANE_SAMPLES_DIR;
+
+// The text of one value of the one-line JSON object that --info prints: from after
+// `"key": ` to the next `, "` or the closing brace.
+std::string Field(const std::string& json, const std::string& key) {
+    const std::string label = "\"" + key + "\": ";
+    const std::size_t at = json.find(label);
+    if (at == std::string::npos) return "(no " + key + ")";
+    const std::size_t start = at + label.size();
+    std::size_t end = json.find(", \"", start);
+    if (end == std::string::npos) end = json.rfind('}');
+    return json.substr(start, end - start);
+}
+
+// The keys of the object, in their order, and nothing before or after it but a line end.
+::testing::AssertionResult IsInfoObject(const std::string& out) {
+    static const std::regex object(
+        R"(\{"file": "[^"]*", "faces": \d+, "points": \d+, "bbox_min": (null|\[[^\]]*\]), )"
+        R"("bbox_max": (null|\[[^\]]*\]), "digest": "[0-9a-f]{64}", "error": (null|"[^"]*"), )"
+        R"("read_seconds": \d+\.\d{6}, "normals_seconds": \d+\.\d{6}, )"
+        R"("centre_seconds": \d+\.\d{6}\}\n)");
+    if (std::regex_match(out, object)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "not one --info object on one line: " << out;
+}
+
+TEST(Program, VersionAndHelp) {
+    const ProgramRun version = RunProgram({"--version"});
+    EXPECT_EQ(version.ExitCode, 0) << HowItEnded(version);
+    EXPECT_EQ(version.Out, "Polyvane " POLYVANE_VERSION "\n");
+    EXPECT_EQ(version.Err, "");
+
+    const ProgramRun help = RunProgram({"--help"});
+    EXPECT_EQ(help.ExitCode, 0) << HowItEnded(help);
+    EXPECT_EQ(help.Out.rfind("Usage: polyvane [FILE.dxf]\n", 0), 0u) << help.Out;
+    for (const char* option : {"--info", "--snapshot", "--size", "--mode", "--rotate", "--z",
+                               "--background", "--colour", "--help", "--version"})
+        EXPECT_NE(help.Out.find(option), std::string::npos) << option;
+    EXPECT_EQ(help.Err, "");
+    EXPECT_EQ(RunProgram({"-h"}).Out, help.Out);
+}
+
+struct SampleCase {
+    std::string File;
+    std::string Faces, Points, BoxMin, BoxMax, Digest;
+};
+
+void PrintTo(const SampleCase& c, std::ostream* os) {
+    *os << c.File;
+}
+
+class InfoOnSample : public ::testing::TestWithParam<SampleCase> {};
+
+// The digests are those of the first release that printed them; they must stay.
+TEST_P(InfoOnSample, DescribesTheModel) {
+    const SampleCase& c = GetParam();
+    const std::string file = kSamples + "/" + c.File;
+    const ProgramRun run = RunProgram({"--info", file});
+    EXPECT_EQ(run.ExitCode, 0) << HowItEnded(run) << "\n" << run.Err;
+    EXPECT_EQ(run.Err, "");
+    ASSERT_TRUE(IsInfoObject(run.Out));
+    EXPECT_EQ(Field(run.Out, "file"), "\"" + file + "\"");
+    EXPECT_EQ(Field(run.Out, "faces"), c.Faces);
+    EXPECT_EQ(Field(run.Out, "points"), c.Points);
+    EXPECT_EQ(Field(run.Out, "bbox_min"), c.BoxMin);
+    EXPECT_EQ(Field(run.Out, "bbox_max"), c.BoxMax);
+    EXPECT_EQ(Field(run.Out, "digest"), "\"" + c.Digest + "\"");
+    EXPECT_EQ(Field(run.Out, "error"), "null");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Samples, InfoOnSample,
+    ::testing::Values(
+        SampleCase{"cube.dxf", "12", "8", "[-1, -1, -1]", "[1, 1, 1]",
+                   "3d2b306cdcf1787dbd443c75cb5399d079d1246e6f1ef4740aaa841572f2a60d"},
+        SampleCase{"cylinder.dxf", "128", "66", "[-1, -1, -1.25]", "[1, 1, 1.25]",
+                   "ee579d1f52197cb2032ec227ee5191e563b45c0e877f14d2f375ec8e6a2c7460"},
+        SampleCase{"house.dxf", "16", "10", "[-1.5, -2, -1.6]", "[1.5, 2, 1.6]",
+                   "fdfe513cecd02f890c5d2548ca2eed46ed4eaacf840af6e8ea839fbd3e78d1f2"},
+        SampleCase{"torus.dxf", "2000", "1000", "[-2.24, -2.23558, -0.64]", "[2.24, 2.23558, 0.64]",
+                   "5211c1a79302c0071d0f69a78e14ca062e469195c64293326040c8a90337bf7d"}),
+    [](const ::testing::TestParamInfo<SampleCase>& info) {
+        return info.param.File.substr(0, info.param.File.find('.'));
+    });
+
+class ProgramInFolder : public ::testing::Test {
+protected:
+    fs::path folder = ScratchFolder();
+    ~ProgramInFolder() override {
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+};
+
+TEST_F(ProgramInFolder, InfoOnAMissingFile) {
+    // In a folder that exists, so the file itself is what is missing.
+    const std::string file = (folder / "no-such-model.dxf").string();
+    const ProgramRun run = RunProgram({"--info", file});
+    EXPECT_EQ(run.ExitCode, 1) << HowItEnded(run);
+    EXPECT_EQ(run.Err, "");
+    ASSERT_TRUE(IsInfoObject(run.Out));
+    EXPECT_EQ(Field(run.Out, "error"), "\"File not found\"");
+    EXPECT_EQ(Field(run.Out, "faces"), "0");
+    EXPECT_EQ(Field(run.Out, "bbox_min"), "null");
+    // The digest of nothing.
+    EXPECT_EQ(Field(run.Out, "digest"),
+              "\"e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855\"");
+}
+
+TEST_F(ProgramInFolder, SnapshotOfAMissingModelWritesNothing) {
+    const fs::path output = folder / "out.png";
+    const ProgramRun run =
+        RunProgram({"--snapshot", output.string(), (folder / "no-such-model.dxf").string()});
+    EXPECT_EQ(run.ExitCode, 1) << HowItEnded(run);
+    EXPECT_EQ(run.Out, "");
+    EXPECT_EQ(run.Err, "File not found\n");
+    EXPECT_FALSE(fs::exists(output));
+}
+
+struct UsageCase {
+    std::string Name;
+    std::vector<std::string> Args;
+    std::string Message; ///< the first line of standard error
+};
+
+void PrintTo(const UsageCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+class UsageError : public ::testing::TestWithParam<UsageCase> {};
+
+// One line that says what is wrong, then the usage; nothing on standard output; exit 2.
+TEST_P(UsageError, IsOneLineAndTheUsage) {
+    const std::string usage = RunProgram({"--help"}).Out;
+    const ProgramRun run = RunProgram(GetParam().Args);
+    EXPECT_EQ(run.ExitCode, 2) << HowItEnded(run) << "\n" << run.Err;
+    EXPECT_EQ(run.Out, "");
+    EXPECT_EQ(run.Err, GetParam().Message + "\n" + usage);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, UsageError,
+    ::testing::Values(
+        UsageCase{"Unknown",
+                  {"--frobnicate"},
+                  "polyvane: unknown option --frobnicate (a file of that name opens as "
+                  "./--frobnicate)"},
+        // Not an option of ours though the rest reads as one.
+        UsageCase{"UnknownBeforeAFile",
+                  {"--INFO", kSamples + "/cube.dxf"},
+                  "polyvane: unknown option --INFO (a file of that name opens as ./--INFO)"},
+        UsageCase{"DoubleDashAlone",
+                  {"--", kSamples + "/cube.dxf"},
+                  "polyvane: unknown option -- (a file of that name opens as ./--)"},
+        UsageCase{"InfoWithoutFile", {"--info"}, "polyvane: --info takes one file name"},
+        UsageCase{"SnapshotWithoutModel",
+                  {"--snapshot", "out.png"},
+                  "polyvane: --snapshot needs an output file and a model file"}),
+    [](const ::testing::TestParamInfo<UsageCase>& info) { return info.param.Name; });
+
+} // namespace
+} // namespace pv::test

@@ -1,0 +1,30 @@
+// Runs the built polyvane executable as a user would, and keeps what it wrote and how it ended.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace pv::test {
+
+struct ProgramRun {
+    int ExitCode = -1; ///< the exit status, or -1 when a signal ended the program
+    int Signal = 0;    ///< the signal that ended it, or 0
+    std::string Out;   ///< everything written to standard output
+    std::string Err;   ///< everything written to standard error
+};
+
+/// Runs the program with `args` after its name, standard input empty, in the current folder
+/// and the current environment (sanitizer options included), except that it gets no display
+/// platform: a run that should have stayed on the command line but started the viewer ends
+/// at once instead of waiting for a window to close.
+ProgramRun RunProgram(const std::vector<std::string>& args);
+
+/// A new empty folder under the temporary folder, of a name no other process uses; the
+/// caller removes it.
+std::filesystem::path ScratchFolder();
+
+/// "exit 2" or "signal 6", for failure messages.
+std::string HowItEnded(const ProgramRun& run);
+
+} // namespace pv::test
