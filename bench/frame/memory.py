@@ -67,9 +67,11 @@ def main():
         model = args.model
         if model is None:
             model = os.path.join(scratch, "torus-%d.dxf" % args.faces)
-            subprocess.run([sys.executable, os.path.join(ROOT, "tools", "dxfgen", "dxfgen.py"),
-                            "torus", "--faces", str(args.faces), "-o", model], check=True,
-                           stdout=subprocess.DEVNULL)
+            made = subprocess.run([sys.executable, os.path.join(ROOT, "tools", "dxfgen", "dxfgen.py"),
+                                   "torus", "--faces", str(args.faces), "-o", model],
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+            if made.returncode != 0:
+                raise SystemExit("dxfgen failed: " + made.stderr)
         cube = measure(args.polyvane, args.draw, os.path.join(ROOT, "samples", "cube.dxf"),
                        args.frames)
         big = measure(args.polyvane, args.draw, model, args.frames)
