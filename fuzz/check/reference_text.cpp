@@ -73,7 +73,12 @@ std::optional<std::int32_t> ReferenceInt(std::string_view text) {
 }
 
 std::string ReferenceIntMessage(std::string_view text) {
-    return "'" + std::string(text) + "' is not a valid integer value";
+    // Appended piece by piece: GCC 12 at -O3 warns (-Wrestrict, wrongly) on "text" + a
+    // temporary string.
+    std::string message = "'";
+    message += text;
+    message += "' is not a valid integer value";
+    return message;
 }
 
 std::string_view LongestNumberPrefix(std::string_view text) {

@@ -51,7 +51,7 @@ std::vector<std::pair<std::string, std::uint64_t>> BySize(const TMeshStats& stat
 std::string Thousands(std::uint64_t n) {
     std::string digits = std::to_string(n);
     for (std::size_t i = digits.size(); i > 3; i -= 3)
-        digits.insert(i - 3, ",");
+        digits.insert(i - 3, 1, ','); // a character: GCC 12 -Wrestrict is wrong on a text here
     return digits;
 }
 

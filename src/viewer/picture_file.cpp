@@ -16,9 +16,15 @@ std::string NewFileBeside(const std::string& fileName) {
     const std::filesystem::path target(fileName);
     static unsigned counter = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string name = "." + target.filename().string() + "." +
-                                 std::to_string(::getpid()) + "." + std::to_string(++counter) +
-                                 ".tmp";
+        // Appended piece by piece: GCC 12 at -O3 warns (-Wrestrict, wrongly) on "text" + a
+        // temporary string.
+        std::string name = ".";
+        name += target.filename().string();
+        name += '.';
+        name += std::to_string(::getpid());
+        name += '.';
+        name += std::to_string(++counter);
+        name += ".tmp";
         const std::string path = (target.parent_path() / name).string();
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {

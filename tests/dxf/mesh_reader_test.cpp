@@ -120,6 +120,14 @@ std::string Insert(const std::string& block, std::initializer_list<TPair> extra 
     return Pairs({{0, "INSERT"}, {8, "0"}, {2, block}}) + Pairs(extra);
 }
 
+// A block name such as "D12". Appended: GCC 12 at -O3 warns (-Wrestrict, wrongly) on
+// "text" + a temporary string.
+std::string Numbered(const char* prefix, int i) {
+    std::string name = prefix;
+    name += std::to_string(i);
+    return name;
+}
+
 // --- Reading ------------------------------------------------------------------------------------
 
 struct TRead {
@@ -344,7 +352,7 @@ TEST(AllMeshes, BlockFacesStandWhereTheirInsertStands) {
 TEST(AllMeshes, InsertsThatAreNotFollowed) {
     std::string deep; // D0 places D1, ..., D64 places D65, which holds the triangle
     for (int i = 0; i < 65; ++i)
-        deep += Block("D" + std::to_string(i), Insert("D" + std::to_string(i + 1)));
+        deep += Block(Numbered("D", i), Insert(Numbered("D", i + 1)));
     deep += Block("D65", Face({k0, kX, kXY}));
     struct TCase {
         const char* Name;
@@ -468,7 +476,7 @@ TEST(AllMeshes, PlacementsBeyondTheBoundsStopBeforeTheyBuild) {
     std::string blocks = kTriangleBlock;
     std::string inner = "T";
     for (int i = 0; i < 4; ++i) {
-        const std::string name = "L" + std::to_string(i);
+        const std::string name = Numbered("L", i);
         blocks += Block(name, Insert(inner, {{70, "10"}, {71, "10"}, {44, "1"}, {45, "1"}}));
         inner = name;
     }
@@ -490,8 +498,8 @@ TEST(AllMeshes, BlocksThatPlaceEachOtherEndAtTheBound) {
     for (int i = 0; i < 10; ++i) {
         std::string body = Face({k0, kX, kXY});
         for (int j = 0; j < 10; ++j)
-            if (j != i) body += Insert("B" + std::to_string(j));
-        blocks += Block("B" + std::to_string(i), body);
+            if (j != i) body += Insert(Numbered("B", j));
+        blocks += Block(Numbered("B", i), body);
     }
     const TRead r = Read(File(blocks, Insert("B0")), TPlacementLimits{50'000'000, 100000});
     EXPECT_EQ(r.Error.substr(0, 34), "The file places blocks more than 1");

@@ -30,7 +30,16 @@ inline std::string Show(float f) {
 }
 
 inline std::string Show(const TVec3& v) {
-    return "(" + Show(v.x) + ", " + Show(v.y) + ", " + Show(v.z) + ")";
+    // Appended piece by piece: GCC 12 at -O3 warns (-Wrestrict, wrongly) on "text" + a
+    // temporary string.
+    std::string out = "(";
+    out += Show(v.x);
+    out += ", ";
+    out += Show(v.y);
+    out += ", ";
+    out += Show(v.z);
+    out += ")";
+    return out;
 }
 
 /// Equal bit for bit, so 0 and -0 differ.

@@ -19,8 +19,16 @@ TRgb PixelAt(const TRgbImage& image, int x, int y) {
 namespace {
 
 std::string Show(TRgb c) {
-    return "(" + std::to_string(c.R) + ", " + std::to_string(c.G) + ", " + std::to_string(c.B) +
-           ")";
+    // Appended piece by piece: GCC 12 at -O3 warns (-Wrestrict, wrongly) on "text" + a
+    // temporary string.
+    std::string out = "(";
+    out += std::to_string(c.R);
+    out += ", ";
+    out += std::to_string(c.G);
+    out += ", ";
+    out += std::to_string(c.B);
+    out += ")";
+    return out;
 }
 
 int MaxChannelDifference(const TRgbImage& a, const TRgbImage& b, std::size_t pixel) {

@@ -41,7 +41,9 @@ TEST_F(IsExistingRegularFileTest, OnlyRegularFilesCount) {
     EXPECT_FALSE(IsExistingRegularFile(Path("missing.dxf")));
     EXPECT_FALSE(IsExistingRegularFile(Path("dangling.dxf")));
     EXPECT_FALSE(IsExistingRegularFile(""));
-    EXPECT_FALSE(IsExistingRegularFile("\"" + Path("model.dxf") + "\""));
+    // Named: GCC 12 at -O3 warns (-Wrestrict, wrongly) on "text" + a temporary string.
+    const std::string model = Path("model.dxf");
+    EXPECT_FALSE(IsExistingRegularFile("\"" + model + "\""));
 }
 
 } // namespace
