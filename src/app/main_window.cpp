@@ -158,6 +158,7 @@ TForm1::TForm1(TViewerEnvironment environment, QWidget* parent)
 
     CreateStatusPanels();
     ui->ReloadOnChange1->setChecked(settings_->ReloadOnChange());
+    recentFiles_ = settings_->RecentFiles();
     watch_ = std::make_unique<TFileWatch>([this] { Guarded([this] { FileChanged(); }); });
 
     setAcceptDrops(true);
@@ -404,12 +405,15 @@ void TForm1::RememberOpened() {
     const std::string& name = OpenDialog1.FileName;
     if (ui->ReloadOnChange1->isChecked()) watch_->Watch(FromFileSystem(name));
     if (!environment_.IsFile(name)) return;
-    QStringList recent;
     std::vector<std::string> list;
-    for (const QString& file : settings_->RecentFiles())
+    for (const QString& file : recentFiles_)
         list.push_back(ToFileSystem(file));
+    QStringList recent;
     for (const std::string& file : WithRecentFile(std::move(list), Absolute(name)))
         recent << FromFileSystem(file);
+    // Opening the newest file again changes nothing to write.
+    if (recent == recentFiles_) return;
+    recentFiles_ = recent;
     settings_->SetRecentFiles(recent);
     settings_->Sync();
     FillRecentMenu();
@@ -418,7 +422,7 @@ void TForm1::RememberOpened() {
 void TForm1::FillRecentMenu() {
     QMenu* menu = ui->RecentFiles1;
     menu->clear();
-    const QStringList files = settings_->RecentFiles();
+    const QStringList files = recentFiles_;
     int number = 0;
     for (const QString& file : files) {
         if (file.isEmpty() || number == static_cast<int>(kRecentFileCount)) continue;
@@ -636,7 +640,7 @@ QString TForm1::StatusText(int panel) const {
 }
 
 QStringList TForm1::RecentFiles() const {
-    return settings_->RecentFiles();
+    return recentFiles_;
 }
 
 void TForm1::ViewChanged() {

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -174,6 +175,7 @@ private:
     std::unique_ptr<Ui::TForm1> ui;
     TViewerEnvironment environment_;
     std::unique_ptr<TSettings> settings_;
+    QStringList recentFiles_; ///< as remembered, newest first
     TViewerModel model_;
     TGlWindow* view_ = nullptr; ///< owned by its container in Panel1
     QWidget* viewContainer_ = nullptr;
