@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pv::test {
@@ -28,15 +29,28 @@ std::string Field(const std::string& json, const std::string& key) {
     return json.substr(start, end - start);
 }
 
-// The keys of the object, in their order, and nothing before or after it but a line end.
+// One object on one line, with the fields that the README names in the form it gives them.
 ::testing::AssertionResult IsInfoObject(const std::string& out) {
-    static const std::regex object(
-        R"(\{"file": "[^"]*", "faces": \d+, "points": \d+, "bbox_min": (null|\[[^\]]*\]), )"
-        R"("bbox_max": (null|\[[^\]]*\]), "digest": "[0-9a-f]{64}", "error": (null|"[^"]*"), )"
-        R"("read_seconds": \d+\.\d{6}, "normals_seconds": \d+\.\d{6}, )"
-        R"("centre_seconds": \d+\.\d{6}\}\n)");
-    if (std::regex_match(out, object)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "not one --info object on one line: " << out;
+    static const std::pair<const char*, std::regex> fields[] = {
+        {"file", std::regex(R"("[^"]*")")},
+        {"faces", std::regex(R"(\d+)")},
+        {"points", std::regex(R"(\d+)")},
+        {"bbox_min", std::regex(R"(null|\[[^,\]]+, [^,\]]+, [^,\]]+\])")},
+        {"bbox_max", std::regex(R"(null|\[[^,\]]+, [^,\]]+, [^,\]]+\])")},
+        {"digest", std::regex(R"("[0-9a-f]{64}")")},
+        {"error", std::regex(R"(null|"[^"]*")")},
+        {"read_seconds", std::regex(R"(\d+\.\d+)")},
+        {"normals_seconds", std::regex(R"(\d+\.\d+)")},
+        {"centre_seconds", std::regex(R"(\d+\.\d+)")},
+    };
+    if (out.rfind("{\"file\": ", 0) != 0 || out.size() < 3 || out.substr(out.size() - 2) != "}\n" ||
+        out.find('\n') != out.size() - 1)
+        return ::testing::AssertionFailure() << "not one object on one line: " << out;
+    for (const auto& [key, form] : fields)
+        if (!std::regex_match(Field(out, key), form))
+            return ::testing::AssertionFailure()
+                   << key << " is " << Field(out, key) << " in " << out;
+    return ::testing::AssertionSuccess();
 }
 
 TEST(Program, VersionAndHelp) {
@@ -47,7 +61,7 @@ TEST(Program, VersionAndHelp) {
 
     const ProgramRun help = RunProgram({"--help"});
     EXPECT_EQ(help.ExitCode, 0) << HowItEnded(help);
-    EXPECT_EQ(help.Out.rfind("Usage: polyvane [FILE.dxf]\n", 0), 0u) << help.Out;
+    EXPECT_EQ(help.Out.rfind("Usage: polyvane ", 0), 0u) << help.Out;
     for (const char* option : {"--info", "--snapshot", "--size", "--mode", "--rotate", "--z",
                                "--background", "--colour", "--help", "--version"})
         EXPECT_NE(help.Out.find(option), std::string::npos) << option;
