@@ -4,6 +4,7 @@
 #include "viewer/info.h"
 #include "viewer/snapshot.h"
 
+#include <algorithm>
 #include <charconv>
 #include <stdexcept>
 
@@ -12,23 +13,29 @@ namespace pv {
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: polyvane [FILE.dxf]\n"
-    "       polyvane --info FILE.dxf\n"
+    "Usage: polyvane [--all-meshes] [FILE.dxf]\n"
+    "       polyvane --info [--all-meshes] FILE.dxf\n"
     "       polyvane --snapshot OUT.png [--size WxH] [--mode solid|wireframe|points]\n"
-    "                [--rotate RX,RY,RZ] [--z Z] [--background R,G,B] [--colour R,G,B] FILE.dxf\n"
+    "                [--rotate RX,RY,RZ] [--z Z] [--background R,G,B] [--colour R,G,B]\n"
+    "                [--all-meshes] FILE.dxf\n"
     "       polyvane --help | --version\n"
     "\n"
     "Shows the 3DFACE entities of a DXF file. With no option, the arguments joined by single\n"
     "blanks name the file to open.\n"
-    "  --info      load the file as the viewer does and print a JSON description\n"
-    "  --snapshot  render the file without a display and write the picture as PNG\n";
+    "  --info        load the file as the viewer does and print a JSON description\n"
+    "  --snapshot    render the file without a display and write the picture as PNG\n"
+    "  --all-meshes  read every mesh entity: 3DFACE, polyface and polygon meshes, MESH,\n"
+    "                and blocks placed by INSERT\n";
 
-int Info(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int Info(std::vector<std::string> args, std::ostream& out, std::ostream& err) {
+    const auto all = std::find(args.begin() + 1, args.end(), "--all-meshes");
+    const bool allMeshes = all != args.end();
+    if (allMeshes) args.erase(all);
     if (args.size() != 2) {
         err << "polyvane: --info takes one file name\n" << kUsage;
         return 2;
     }
-    const ModelInfo info = LoadModelInfo(args[1]);
+    const ModelInfo info = LoadModelInfo(args[1], allMeshes);
     out << InfoJson(info) << '\n';
     return info.Error ? 1 : 0;
 }
@@ -66,6 +73,10 @@ std::optional<std::string> ParseSnapshot(const std::vector<std::string>& args, S
     bool haveFile = false;
     for (std::size_t i = 2; i < args.size(); ++i) {
         const std::string& a = args[i];
+        if (a == "--all-meshes") {
+            o.AllMeshes = true;
+            continue;
+        }
         const bool takesValue = a == "--size" || a == "--mode" || a == "--rotate" || a == "--z" ||
                                 a == "--background" || a == "--colour";
         if (!takesValue) {
@@ -133,6 +144,7 @@ std::optional<int> RunOwnOption(const std::vector<std::string>& args, std::ostre
     }
     if (option == "--info") return Info(args, out, err);
     if (option == "--snapshot") return Snapshot(args, err);
+    if (option == "--all-meshes") return std::nullopt; // the viewer's, for this run
     // A mistyped option must not start the viewer on a file name that cannot exist.
     if (option.starts_with("--")) {
         err << "polyvane: unknown option " << option << " (a file of that name opens as ./"

@@ -13,14 +13,35 @@ namespace pv {
 
 namespace {
 
-void PutFloat(Sha256& hash, float value) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    const std::uint8_t le[4] = {
-        static_cast<std::uint8_t>(bits), static_cast<std::uint8_t>(bits >> 8),
-        static_cast<std::uint8_t>(bits >> 16), static_cast<std::uint8_t>(bits >> 24)};
-    hash.Update(le, sizeof le);
-}
+// Hands little-endian float32 values to the hash in blocks, not one call for each value.
+class TFloatHasher {
+public:
+    explicit TFloatHasher(Sha256& hash) : hash_(hash) {}
+    TFloatHasher(const TFloatHasher&) = delete;
+    TFloatHasher& operator=(const TFloatHasher&) = delete;
+    ~TFloatHasher() { Flush(); }
+
+    void Put(float value) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        std::uint8_t* le = block_ + used_;
+        le[0] = static_cast<std::uint8_t>(bits);
+        le[1] = static_cast<std::uint8_t>(bits >> 8);
+        le[2] = static_cast<std::uint8_t>(bits >> 16);
+        le[3] = static_cast<std::uint8_t>(bits >> 24);
+        used_ += 4;
+        if (used_ == sizeof block_) Flush();
+    }
+    void Flush() {
+        if (used_ > 0) hash_.Update(block_, used_);
+        used_ = 0;
+    }
+
+private:
+    Sha256& hash_;
+    std::uint8_t block_[16384];
+    std::size_t used_ = 0;
+};
 
 std::string JsonFloat(float v) {
     if (!std::isfinite(v)) return "null";
@@ -97,33 +118,40 @@ std::string JsonString(const std::string& s) {
 
 std::string ModelDigest(const Tentity& entity) {
     Sha256 hash;
+    TFloatHasher floats(hash);
     for (const tface& f : entity.Faces)
         for (std::size_t i = 0; i < f.Vertices.size(); ++i) {
             const Tpoint& p = *f.Vertices[i].Point;
-            PutFloat(hash, p.x);
-            PutFloat(hash, p.y);
-            PutFloat(hash, p.z);
+            floats.Put(p.x);
+            floats.Put(p.y);
+            floats.Put(p.z);
         }
     for (const tface& f : entity.Faces) {
         if (f.Vertices.empty()) continue;
         const TVec3& n = f.Vertices[0].Normal;
-        PutFloat(hash, n.x);
-        PutFloat(hash, n.y);
-        PutFloat(hash, n.z);
+        floats.Put(n.x);
+        floats.Put(n.y);
+        floats.Put(n.z);
     }
+    floats.Flush();
     return hash.HexDigest();
 }
 
-ModelInfo LoadModelInfo(const std::string& file) {
+ModelInfo LoadModelInfo(const std::string& file, bool allMeshes) {
     ModelInfo info;
     info.File = file;
+    info.AllMeshes = allMeshes;
     Tentity entity;
     TLoadTimes times;
+    TOpenSettings settings;
+    settings.AllMeshes = allMeshes;
+    TReadReport report;
     try {
-        LoadModel(entity, file, {}, &times);
+        LoadModel(entity, file, settings, &times, &report);
     } catch (const PvError& e) {
         info.Error = e.Message();
     }
+    info.Stats = report.Stats;
     info.ReadSeconds = times.Read;
     info.NormalsSeconds = times.Normals;
     info.CentreSeconds = times.Centre;
@@ -161,6 +189,24 @@ std::string InfoJson(const ModelInfo& info) {
     out += info.Digest;
     out += "\", \"error\": ";
     out += info.Error ? JsonString(*info.Error) : std::string("null");
+    out += ", \"reading\": ";
+    out += info.AllMeshes ? "\"all\"" : "\"3dface\"";
+    if (info.AllMeshes) {
+        out += ", \"faces_from\": {";
+        for (int s = 0; s < kFaceSources; ++s) {
+            out += JsonString(SourceName(static_cast<TFaceSource>(s)));
+            out += ": " + std::to_string(info.Stats.Faces[s]) + ", ";
+        }
+        out += "\"through INSERT\": " + std::to_string(info.Stats.ThroughInsert) + "}";
+        out += ", \"skipped\": {";
+        bool first = true;
+        for (const auto& [what, n] : info.Stats.Skipped) {
+            if (!first) out += ", ";
+            first = false;
+            out += JsonString(what) + ": " + std::to_string(n);
+        }
+        out += "}";
+    }
     out += ", ";
     out += seconds;
     out += "}";

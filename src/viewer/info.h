@@ -1,6 +1,7 @@
 // `polyvane --info FILE`: loads a model as the viewer's opening does and describes it.
 #pragma once
 
+#include "dxf/mesh_stats.h"
 #include "mesh/mesh.h"
 
 #include <optional>
@@ -16,18 +17,24 @@ struct ModelInfo {
     std::string Digest;                  ///< lower-case hex SHA-256, see ModelDigest
     std::optional<std::string> Error;    ///< the exact message of a failed opening
     double ReadSeconds = 0, NormalsSeconds = 0, CentreSeconds = 0;
+    bool AllMeshes = false; ///< read for all mesh entities ("reading": "all"), else "3dface"
+    TMeshStats Stats;       ///< what the reading of all mesh entities found
 };
 
-/// Opens `file` into a new entity of colour 120, 170, 210, computes normals and centres it,
-/// stopping at the first error, and describes the entity as it then stands.
-ModelInfo LoadModelInfo(const std::string& file);
+/// Opens `file` as the viewer does (LoadModel), with the reading of all mesh entities when
+/// `allMeshes`, stopping at the first error, and describes the entity as it then stands.
+ModelInfo LoadModelInfo(const std::string& file, bool allMeshes = false);
 
 /// SHA-256 over little-endian float32 values: for each face in order, the x, y, z of the
 /// points of its vertices in order; then, for each face in order, the normal of its first
 /// vertex.
 std::string ModelDigest(const Tentity& entity);
 
-/// One JSON object on one line.
+/// One JSON object on one line: "file", "faces", "points", "bbox_min", "bbox_max", "digest",
+/// "error", "reading" ("3dface" or "all"), with the reading of all mesh entities
+/// "faces_from" (triangles by source: "3DFACE", "polyface", "polygon mesh", "MESH", and the
+/// part of them "through INSERT") and "skipped" (records that gave no face, by entity type
+/// and by reason), then the seconds of the steps.
 std::string InfoJson(const ModelInfo& info);
 
 } // namespace pv

@@ -42,7 +42,9 @@ TRgbImage RenderSnapshot(const SnapshotOptions& options) {
     CheckSize(options.Width, options.Height);
 
     Tentity entity;
-    LoadModel(entity, options.File);
+    TOpenSettings settings;
+    settings.AllMeshes = options.AllMeshes;
+    LoadModel(entity, options.File, settings);
     entity.Rotation = options.Rotation;
     entity.Position.z = options.Z;
     entity.RenderMode = options.Mode;

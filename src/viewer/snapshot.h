@@ -12,10 +12,11 @@
 namespace pv {
 
 struct SnapshotOptions {
-    std::string Output; ///< PNG file that WriteSnapshot writes
-    std::string File;   ///< DXF model to open
-    int Width = 639;    ///< pixels, 1 to kMaxSnapshotSide
-    int Height = 425;   ///< pixels, 1 to kMaxSnapshotSide
+    std::string Output;     ///< PNG file that WriteSnapshot writes
+    std::string File;       ///< DXF model to open
+    bool AllMeshes = false; ///< read every mesh entity, not only the 3DFACEs
+    int Width = 639;        ///< pixels, 1 to kMaxSnapshotSide
+    int Height = 425;       ///< pixels, 1 to kMaxSnapshotSide
     TRenderMode Mode = rmSolid;
     TVec3 Rotation;                 ///< degrees about X, Y, Z
     float Z = -10.0f;               ///< Position z of the model

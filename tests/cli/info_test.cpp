@@ -76,6 +76,29 @@ TEST(ModelInfo, JsonOfAMissingFile) {
     EXPECT_NE(InfoJson(info).find("\"error\": \"Invalid filename\""), std::string::npos);
 }
 
+TEST(ModelInfo, TheReadingOfAllMeshEntitiesTellsWhereFacesCameFrom) {
+    // The square as a polyface mesh, and a 3DSOLID.
+    TempFile file("0\r\nSECTION\r\n2\r\nENTITIES\r\n0\r\nPOLYLINE\r\n70\r\n64\r\n"
+                  "0\r\nVERTEX\r\n10\r\n0\r\n20\r\n0\r\n70\r\n192\r\n"
+                  "0\r\nVERTEX\r\n10\r\n2\r\n20\r\n0\r\n70\r\n192\r\n"
+                  "0\r\nVERTEX\r\n10\r\n2\r\n20\r\n2\r\n70\r\n192\r\n"
+                  "0\r\nVERTEX\r\n10\r\n0\r\n20\r\n2\r\n70\r\n192\r\n"
+                  "0\r\nVERTEX\r\n70\r\n128\r\n71\r\n1\r\n72\r\n2\r\n73\r\n3\r\n74\r\n4\r\n"
+                  "0\r\nSEQEND\r\n0\r\n3DSOLID\r\n0\r\nENDSEC\r\n0\r\nEOF\r\n");
+    const std::string all = InfoJson(LoadModelInfo(file.path(), true));
+    EXPECT_NE(all.find("\"faces\": 2, \"points\": 4, "), std::string::npos) << all;
+    EXPECT_NE(all.find("\"error\": null, \"reading\": \"all\", \"faces_from\": {\"3DFACE\": 0, "
+                       "\"polyface\": 2, \"polygon mesh\": 0, \"MESH\": 0, \"through INSERT\": 0}, "
+                       "\"skipped\": {\"3DSOLID\": 1}, \"read_seconds\": "),
+              std::string::npos)
+        << all;
+    const std::string faces = InfoJson(LoadModelInfo(file.path()));
+    EXPECT_NE(faces.find("\"faces\": 0, "), std::string::npos) << faces;
+    EXPECT_NE(faces.find("\"error\": null, \"reading\": \"3dface\", \"read_seconds\": "),
+              std::string::npos)
+        << faces;
+}
+
 TEST(ModelInfo, JsonKeepsUtf8AndEscapesOtherBytes) {
     ModelInfo info;
     info.File = "caf\xc3\xa9\n\x01\xff.dxf";
@@ -97,6 +120,10 @@ TEST(CommandLine, OwnOptions) {
         {{"--info", file.path()}, 0, "{\"file\": "},
         {{"--info", "/nonexistent-folder/x.dxf"}, 1, "{\"file\": "},
         {{"--info"}, 2, ""},
+        {{"--info", "--all-meshes", file.path()}, 0, "{\"file\": "},
+        {{"--info", file.path(), "--all-meshes"}, 0, "{\"file\": "},
+        {{"--info", "--all-meshes"}, 2, ""},
+        {{"--all-meshes", "model.dxf"}, std::nullopt, ""},
         {{"--snapshot", "out.png"}, 2, ""},
         {{"--snapshot", "out.png", "--size", "12", "model.dxf"}, 2, ""},
         {{"--snapshot", "out.png", "--mode", "shaded", "model.dxf"}, 2, ""},
