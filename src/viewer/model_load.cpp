@@ -44,6 +44,7 @@ TMeshStats CountAllMeshes(const std::string& fileName, const TOpenSettings& sett
     TNoFaces none;
     try {
         const std::unique_ptr<ByteSource> source = Open(fileName, settings);
+        if (settings.Progress != nullptr) settings.Progress->TotalBytes += source->SizeHint();
         ReadAllMeshes(*source, none, stats, settings.Progress);
     } catch (const PvError&) {
         // A count as far as the reading gets is all a hint needs.
@@ -64,6 +65,7 @@ void LoadModel(Tentity& entity, const std::string& fileName, const TOpenSettings
         const TStopwatch watch(times ? &times->Read : nullptr);
         entity.Clear();
         const std::unique_ptr<ByteSource> source = Open(fileName, settings);
+        if (settings.Progress != nullptr) settings.Progress->TotalBytes += source->SizeHint();
         TDxfReadOptions options;
         options.Progress = settings.Progress;
         options.AllMeshes = settings.AllMeshes;

@@ -1,0 +1,30 @@
+#include "opening.h"
+
+#include <utility>
+
+namespace pv {
+
+TOpening::TOpening(std::string fileName, TOpenSettings settings) : fileName_(std::move(fileName)) {
+    settings.Progress = &progress_;
+    result_.Entity = std::make_unique<Tentity>();
+    thread_ = std::thread([this, settings = std::move(settings)] {
+        try {
+            LoadModel(*result_.Entity, fileName_, settings, nullptr, &result_.Report);
+        } catch (...) {
+            result_.Error = std::current_exception();
+        }
+        done_.store(true, std::memory_order_release);
+    });
+}
+
+TOpening::~TOpening() {
+    Cancel();
+    if (thread_.joinable()) thread_.join();
+}
+
+TOpening::TResult TOpening::Take() {
+    if (thread_.joinable()) thread_.join();
+    return std::move(result_);
+}
+
+} // namespace pv

@@ -1,0 +1,96 @@
+// Openings on a thread of their own: they end with the model, with the error that broke them
+// off, or, asked to stop, with TCancelled and what was read before.
+#include "base/errors.h"
+#include "held_source.h"
+#include "model_files.h"
+#include "viewer/opening.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace pv {
+namespace {
+
+// `n` quadrilaterals side by side: 2n faces.
+std::string Strip(int n) {
+    std::string faces;
+    for (int i = 0; i < n; ++i)
+        faces += test::DxfFace(i, 0, 1);
+    return test::DxfFile(faces);
+}
+
+TOpenSettings Held(const std::shared_ptr<test::THeldText>& text, bool sized = true) {
+    TOpenSettings settings;
+    settings.OpenSource = [text, sized](const std::string&) {
+        return std::make_unique<test::THeldSource>(text, sized);
+    };
+    return settings;
+}
+
+template <class F> bool Eventually(F&& condition) {
+    for (int i = 0; i < 2000 && !condition(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return condition();
+}
+
+TEST(Opening, EndsWithTheModelOrTheError) {
+    const test::TempFolder folder;
+    TOpening good(folder.Write("strip.dxf", Strip(3)), {});
+    TOpening missing(folder.Path("missing.dxf"), {});
+    TOpening::TResult model = good.Take();
+    EXPECT_TRUE(good.Done());
+    EXPECT_FALSE(model.Error);
+    EXPECT_EQ(model.Entity->Faces.size(), 6u);
+    EXPECT_EQ(model.Entity->Position.z, -10.0f);
+
+    TOpening::TResult error = missing.Take();
+    ASSERT_TRUE(error.Error);
+    try {
+        std::rethrow_exception(error.Error);
+    } catch (const InOutError& e) {
+        EXPECT_EQ(e.Message(), "File not found");
+    }
+}
+
+TEST(Opening, StopsWhenAskedAndKeepsWhatWasBuilt) {
+    const std::string text = Strip(20000); // a few MiB
+    // Told the size of the text, the reading runs on two threads and faces are built in
+    // batches; without, on one, and every face read is built.
+    for (const bool sized : {true, false}) {
+        SCOPED_TRACE(sized ? "two threads" : "one thread");
+        const auto held = std::make_shared<test::THeldText>(text, 64 << 10);
+        TOpening opening("held.dxf", Held(held, sized));
+        held->Allow(3);
+        held->WaitForPieces(3);
+        EXPECT_TRUE(Eventually([&] { return opening.Progress().Bytes > 2u * (64 << 10); }));
+        EXPECT_FALSE(opening.Done());
+        EXPECT_EQ(opening.Progress().TotalBytes, sized ? text.size() : 0u);
+
+        opening.Cancel();
+        held->Allow(SIZE_MAX); // what the reading still asks for, it gets at once
+        EXPECT_TRUE(Eventually([&] { return opening.Done(); }));
+        TOpening::TResult result = opening.Take();
+        ASSERT_TRUE(result.Error);
+        EXPECT_THROW(std::rethrow_exception(result.Error), TCancelled);
+        EXPECT_LT(result.Entity->Faces.size(), 40000u);
+        if (!sized) {
+            EXPECT_GT(result.Entity->Faces.size(), 0u);
+        }
+    }
+}
+
+TEST(Opening, ALeftOpeningStopsWithItsOwner) {
+    const auto held = std::make_shared<test::THeldText>(Strip(20000), 64 << 10);
+    {
+        TOpening opening("held.dxf", Held(held));
+        held->Allow(1);
+        held->WaitForPieces(1);
+        held->Allow(SIZE_MAX);
+    } // asks the reading to stop and waits for it
+    SUCCEED();
+}
+
+} // namespace
+} // namespace pv
