@@ -20,6 +20,10 @@ constexpr std::int64_t kExactBase = std::int64_t(1) << 62;
 // A point's link: the next older point of its cell in the low bits, the clean mark on top.
 constexpr std::uint32_t kClean = 0x80000000u;
 constexpr std::uint32_t kNone = 0x7FFFFFFFu;
+// The table of recent queries: small enough to stay in the processor's cache, made when the
+// index grows past the first size of its slot table.
+constexpr std::size_t kRecentEntries = std::size_t(1) << 16;
+constexpr std::size_t kRecentFrom = 4096;
 
 std::int64_t CellAlong(double scaled, float value) {
     if (std::fabs(scaled) < kLargestCell) return static_cast<std::int64_t>(std::floor(scaled));
@@ -67,6 +71,7 @@ bool SameBits(const Tpoint& p, float x, float y, float z) {
 
 void PointIndex::Invalidate() {
     slots_.clear();
+    recent_.clear();
     cells_ = 0;
     filed_ = 0;
 }
@@ -86,6 +91,24 @@ void PointIndex::Added(TOwnedList<Tpoint>& points, Tpoint& p, bool clean) {
         Tpoint& next = points[filed_];
         File(static_cast<std::uint32_t>(filed_), next, clean && &next == &p);
     }
+    // A query at exactly the place of a clean point has that point for its answer.
+    if (clean) Remember(p.x, p.y, p.z, static_cast<std::uint32_t>(filed_ - 1));
+}
+
+PointIndex::Recent* PointIndex::RecentFor(float x, float y, float z) const {
+    if (recent_.empty()) return nullptr;
+    std::uint64_t h = std::bit_cast<std::uint32_t>(x) * 0x9E3779B97F4A7C15ull;
+    h ^= std::bit_cast<std::uint32_t>(y) * 0xC2B2AE3D27D4EB4Full;
+    h ^= std::bit_cast<std::uint32_t>(z) * 0x165667B19E3779F9ull;
+    h ^= h >> 29;
+    return &recent_[h & (recent_.size() - 1)];
+}
+
+void PointIndex::Remember(float x, float y, float z, std::uint32_t index) const {
+    if (recent_.empty() && filed_ >= kRecentFrom) recent_.resize(kRecentEntries);
+    if (Recent* r = RecentFor(x, y, z))
+        *r = {std::bit_cast<std::uint32_t>(x), std::bit_cast<std::uint32_t>(y),
+              std::bit_cast<std::uint32_t>(z), index};
 }
 
 void PointIndex::File(std::uint32_t index, Tpoint& p, bool clean) {
@@ -135,12 +158,20 @@ const PointIndex::Slot* PointIndex::Lookup(std::uint64_t hash) const {
 
 void PointIndex::Prefetch(float x, float y, float z) const {
     if (slots_.empty() || !Finite(x, y, z)) return;
+    if (const Recent* r = RecentFor(x, y, z);
+        r != nullptr && r->Index != kNone && r->X == std::bit_cast<std::uint32_t>(x) &&
+        r->Y == std::bit_cast<std::uint32_t>(y) && r->Z == std::bit_cast<std::uint32_t>(z))
+        return; // answered from the recent queries
     const std::uint64_t h = Hash(Cell(x), Cell(y), Cell(z));
     __builtin_prefetch(&slots_[h & (slots_.size() - 1)]);
 }
 
 Tpoint* PointIndex::Find(TOwnedList<Tpoint>& points, float x, float y, float z) const {
     if (!Finite(x, y, z) || cells_ == 0) return nullptr;
+    if (const Recent* r = RecentFor(x, y, z);
+        r != nullptr && r->Index != kNone && r->X == std::bit_cast<std::uint32_t>(x) &&
+        r->Y == std::bit_cast<std::uint32_t>(y) && r->Z == std::bit_cast<std::uint32_t>(z))
+        return &points[r->Index];
     const float q[3] = {x, y, z};
     std::int64_t home[3], lo[3], hi[3];
     for (int a = 0; a < 3; ++a) {
@@ -158,7 +189,10 @@ Tpoint* PointIndex::Find(TOwnedList<Tpoint>& points, float x, float y, float z) 
     if (const Slot* s = Lookup(Hash(home[0], home[1], home[2]))) {
         for (std::uint32_t i = s->Head; i != kNone;) {
             const Tpoint& p = points[i];
-            if ((p.IndexLink_ & kClean) != 0 && SameBits(p, x, y, z)) return &points[i];
+            if ((p.IndexLink_ & kClean) != 0 && SameBits(p, x, y, z)) {
+                Remember(x, y, z, i);
+                return &points[i];
+            }
             if (i < best && Within(p, x, y, z)) best = i;
             i = p.IndexLink_ & kNone;
         }
@@ -175,7 +209,9 @@ Tpoint* PointIndex::Find(TOwnedList<Tpoint>& points, float x, float y, float z) 
                     i = p.IndexLink_ & kNone;
                 }
             }
-    return best == kNone ? nullptr : &points[best];
+    if (best == kNone) return nullptr;
+    Remember(x, y, z, best);
+    return &points[best];
 }
 
 } // namespace pv

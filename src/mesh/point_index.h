@@ -8,6 +8,11 @@
 // within reach of its place is marked clean: for a query at exactly its place, no earlier
 // point can be within reach either (points are only appended, and moving any clears the
 // index), so it is the answer, found in the query's own cell without looking further.
+//
+// For the same reason the answer to a query never changes while the points stay where they
+// are: points are only appended, after the one found. So the answers to recent queries are
+// kept in a small table by the query's exact coordinates, which a mesh's repeated corners
+// find in the cache instead of in the large table.
 #pragma once
 
 #include "big_alloc.h"
@@ -41,12 +46,23 @@ private:
         std::uint32_t Head = 0; ///< newest point of the cell; older ones follow by their links
     };
 
+    // A recent query and its answer (a position in the list).
+    struct Recent {
+        std::uint32_t X = 0, Y = 0, Z = 0; ///< the query's coordinates, as bits
+        std::uint32_t Index = 0xFFFFFFFFu; ///< none: an empty entry
+    };
+
     void File(std::uint32_t index, Tpoint& p, bool clean);
+    /// The entry of the recent queries for these coordinates.
+    Recent* RecentFor(float x, float y, float z) const;
+    void Remember(float x, float y, float z, std::uint32_t index) const;
     /// A table twice as large, with every filed point of `points` filed again.
     void Grow(TOwnedList<Tpoint>& points);
     const Slot* Lookup(std::uint64_t hash) const;
 
     std::vector<Slot, BigAllocator<Slot>> slots_; ///< open addressing, power-of-two size
+    /// Direct-mapped, made once the index is large (a small model costs no such table).
+    mutable std::vector<Recent> recent_;
     std::size_t cells_ = 0;
     std::size_t filed_ = 0; ///< points of the list looked at so far
 };

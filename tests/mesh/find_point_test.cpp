@@ -259,6 +259,24 @@ TEST(FindPointDifferential, AgreesWithTheListOrderScanWhileBuilding) {
     }
 }
 
+// Past a few thousand points the search also answers from a table of recent queries: a large
+// model in several colours, each corner often repeated exactly.
+TEST(FindPointDifferential, AgreesOnALargeModel) {
+    for (const Scenario& s : Scenarios()) {
+        SCOPED_TRACE(s.name);
+        Rng r(4242);
+        Tentity e;
+        ReferenceBuilder ref;
+        std::vector<TVec3> made;
+        for (int round = 0; round < 3; ++round) {
+            BuildBoth(r, s.gen, 1000, e, ref, made);
+            ASSERT_NO_FATAL_FAILURE(ExpectSameAnswers(r, s.gen, e, made, 1500));
+        }
+        ASSERT_GT(e.Points.size(), 4096u);
+        ASSERT_NO_FATAL_FAILURE(ExpectSameMesh(ref, e));
+    }
+}
+
 TEST(FindPointDifferential, AgreesAfterCentringAndWhenBuildingGoesOn) {
     for (const Scenario& s : Scenarios()) {
         for (std::uint64_t seed = 1; seed <= 2; ++seed) {
