@@ -5,7 +5,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
-#include <locale.h>
+#include <locale.h> // NOLINT(modernize-deprecated-headers): POSIX newlocale and locale_t
 
 namespace pv {
 
@@ -13,6 +13,10 @@ const long double kExactPow10[28] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1
                                      1e7L,  1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L,
                                      1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L, 1e20L,
                                      1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
+
+const double kExactPow10d[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                 1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 namespace {
 
@@ -100,7 +104,6 @@ void IntScanner::Feed(std::string_view piece) {
 bool IntScanner::Valid() const {
     switch (state_) {
     case State::Zero:
-        return true;
     case State::Hex:
         return true;
     case State::Dec:

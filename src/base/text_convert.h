@@ -2,6 +2,7 @@
 // the user's locale.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -105,11 +106,19 @@ inline bool ScanCode(std::string_view text, std::int32_t& value) {
     return true;
 }
 
-/// RealScanner's value of a whole line in its common shape: spaces, an optional sign,
-/// digits with an optional "." (at least one digit), at most 19 significant digits and 27
-/// after the point, no exponent. True with the very value RealScanner works out (one
-/// correctly rounded long double operation); false for any other shape.
-inline bool ScanRealExtended(std::string_view text, long double& value) {
+/// Powers of ten that a double holds exactly (5^22 < 2^53).
+extern const double kExactPow10d[23];
+
+/// A whole line in the common shape of a coordinate: spaces, an optional sign, digits with an
+/// optional "." (at least one digit), at most 19 significant digits and 27 after the point,
+/// no exponent. Its value is `Mantissa` / 10^`Fraction`, negated when `Negative`.
+struct TPlainNumber {
+    bool Negative = false;
+    std::uint64_t Mantissa = 0;
+    int Fraction = 0;
+};
+
+inline bool ScanPlainNumber(std::string_view text, TPlainNumber& number) {
     std::size_t i = 0;
     const std::size_t n = text.size();
     while (i < n && text[i] == ' ')
@@ -134,17 +143,43 @@ inline bool ScanRealExtended(std::string_view text, long double& value) {
         ++significant;
     }
     if (!digit || fraction > 27) return false;
-    const long double v = m == 0 ? 0.0L : static_cast<long double>(m) / kExactPow10[fraction];
-    value = negative ? -v : v;
+    number = {negative, m, fraction};
+    return true;
+}
+
+/// RealScanner's value of a whole line in the common shape (ScanPlainNumber): the very value
+/// it works out (one correctly rounded long double operation); false for any other shape.
+inline bool ScanRealExtended(std::string_view text, long double& value) {
+    TPlainNumber p;
+    if (!ScanPlainNumber(text, p)) return false;
+    const long double v =
+        p.Mantissa == 0 ? 0.0L : static_cast<long double>(p.Mantissa) / kExactPow10[p.Fraction];
+    value = p.Negative ? -v : v;
     return true;
 }
 
 /// ScanRealExtended, stored: the very value RealScanner::Finish gives (no common shape can
-/// overflow a float).
+/// overflow a float). Most values take a quicker way: the quotient in double precision,
+/// which rounds to the same float unless it lies within a double's step of a point halfway
+/// between two floats (or among the subnormal floats); those take the long double way.
 inline bool ScanReal(std::string_view text, float& value) {
-    long double v;
-    if (!ScanRealExtended(text, v)) return false;
-    value = static_cast<float>(v);
+    TPlainNumber p;
+    if (!ScanPlainNumber(text, p)) return false;
+    if (p.Mantissa == 0) {
+        value = p.Negative ? -0.0f : 0.0f;
+        return true;
+    }
+    if (p.Mantissa < (std::uint64_t(1) << 53) && p.Fraction <= 22) {
+        const double d = static_cast<double>(p.Mantissa) / kExactPow10d[p.Fraction];
+        // The 29 bits of the double below a float's 23: a float halfway point has 1 and 28 0s.
+        const std::uint64_t low = std::bit_cast<std::uint64_t>(d) & 0x1FFFFFFFu;
+        if (d >= 0x1p-126 && (low + 1 < 0x10000000u || low > 0x10000001u)) {
+            value = static_cast<float>(p.Negative ? -d : d);
+            return true;
+        }
+    }
+    const long double v = static_cast<long double>(p.Mantissa) / kExactPow10[p.Fraction];
+    value = static_cast<float>(p.Negative ? -v : v);
     return true;
 }
 

@@ -594,6 +594,26 @@ TEST(FastConversions, AgreeWithTheGeneralConversions) {
             EXPECT_EQ(code, general);
         }
     }
+    // Texts next to points halfway between two floats, where a quotient in double precision
+    // could round the other way than the one in long double.
+    std::vector<std::string> nearHalfway;
+    for (int i = 0; i < 20000; ++i) {
+        const float f = std::ldexp(1.0f + static_cast<float>(random() % 8388608) / 8388608.0f,
+                                   static_cast<int>(random() % 60) - 30);
+        const long double half = (static_cast<long double>(f) + std::nextafter(f, INFINITY)) / 2;
+        char text[64];
+        std::snprintf(text, sizeof text, "%.*Lf", static_cast<int>(random() % 20) + 1, half);
+        nearHalfway.push_back(text);
+        std::snprintf(text, sizeof text, "%.*Lg", static_cast<int>(random() % 4) + 16, half);
+        if (std::string(text).find('e') == std::string::npos) nearHalfway.push_back(text);
+    }
+    for (const std::string& text : nearHalfway) {
+        float fast = 0;
+        if (ScanReal(text, fast)) {
+            EXPECT_EQ(test::Bits(fast), test::Bits(DxfTextToSingle(text))) << text;
+        }
+    }
+
     // The shapes that files hold take the fast way.
     float value = 0;
     std::int32_t code = 0;
