@@ -58,6 +58,9 @@ TGlWindow::~TGlWindow() = default;
 
 void TGlWindow::CreateContext() {
     if (!handle()) create();
+    // The scene's context draws the window from now on; the plain panel's context would keep
+    // buffers of its own for the window meanwhile.
+    blank_.reset();
     auto context = std::make_unique<QOpenGLContext>();
     context->setFormat(requestedFormat());
     if (context->create()) context_ = std::move(context);

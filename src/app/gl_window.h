@@ -53,8 +53,9 @@ public:
     std::uint64_t FramesPresented() const { return framesPresented_; }
 
     /// Fills the window with `colour` when no scene draws it (no context of CreateContext):
-    /// through a context of its own, made on first use and kept. Does nothing while the
-    /// window is not exposed or a scene's context exists; leaves no context current.
+    /// through a context of its own, made on first use and kept until CreateContext. Does
+    /// nothing while the window is not exposed or a scene's context exists; leaves no context
+    /// current.
     void PaintBlank(const QColor& colour);
     /// Fills by PaintBlank so far.
     std::uint64_t BlankFrames() const { return blankFrames_; }
