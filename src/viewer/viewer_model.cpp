@@ -23,14 +23,21 @@ void TViewerModel::Release() {
 }
 
 void TViewerModel::Open(const std::string& fileName, GlSurface& view, std::int32_t width,
-                        std::int32_t height) {
+                        std::int32_t height, const TOpenSettings& settings) {
+    TOpening opening(fileName, settings);
+    Install(opening.Take(), view, width, height);
+}
+
+void TViewerModel::Install(TOpening::TResult opening, GlSurface& view, std::int32_t width,
+                           std::int32_t height) {
     FrameCount = 0;
     Scene = std::make_unique<TsceneGL>();
     Scene->Background[0] = 0.2f;
     Scene->Background[1] = 0.6f;
     Scene->Background[2] = 0.8f;
-    Entity = std::make_unique<Tentity>();
-    LoadModel(*Entity, fileName, {}, nullptr, &Report);
+    Entity = std::move(opening.Entity);
+    Report = std::move(opening.Report);
+    if (opening.Error) std::rethrow_exception(opening.Error);
     Scene->Entities.push_back(Entity.get());
     Light = std::make_unique<Tlight>(1);
     Scene->Lights.push_back(Light.get());

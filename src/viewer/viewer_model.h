@@ -8,6 +8,7 @@
 
 #include "mesh/mesh.h"
 #include "model_load.h"
+#include "opening.h"
 #include "png_image.h"
 #include "scene/gl_surface.h"
 #include "scene/light.h"
@@ -52,13 +53,20 @@ public:
     /// surface), then the entity and the manipulator. With no model open, nothing happens.
     void Release();
 
-    /// Builds the model of `fileName` and attaches its scene to `view`, whose size in device
-    /// pixels is `width` x `height` (a height of 0 counts as 1). Call Release first.
-    /// Errors of loading and normals (InOutError, ConvertError, FloatOverflow) end the opening
-    /// where they arise: Scene and Entity exist then, Scene unattached and with no light,
-    /// Entity with the faces read before the error, and no Manipulator.
-    void Open(const std::string& fileName, GlSurface& view, std::int32_t width,
-              std::int32_t height);
+    /// Builds the model of `fileName` (read as `settings` say) and attaches its scene to
+    /// `view`, whose size in device pixels is `width` x `height` (a height of 0 counts as 1):
+    /// an opening (TOpening) waited for, then Install. Call Release first.
+    void Open(const std::string& fileName, GlSurface& view, std::int32_t width, std::int32_t height,
+              const TOpenSettings& settings = {});
+
+    /// Ends an opening: a new scene (background 0.2, 0.6, 0.8) takes the entity the opening
+    /// read, and a light; it attaches to `view` (`width` x `height` device pixels) and drives
+    /// a new manipulator. Call Release first. An opening broken off by an error, or by a
+    /// request to stop (TCancelled), ends where it broke off, and the error is thrown again:
+    /// Scene and Entity exist then, Scene unattached and with no light, Entity with the faces
+    /// read before, and no Manipulator.
+    void Install(TOpening::TResult opening, GlSurface& view, std::int32_t width,
+                 std::int32_t height);
 
     /// A model opened completely: its scene is attached and drives a manipulator.
     bool HasManipulator() const { return Manipulator != nullptr; }
