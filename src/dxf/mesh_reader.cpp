@@ -13,7 +13,7 @@ namespace pv {
 namespace {
 
 constexpr std::size_t kTypeLimit = 64;              // entity types are short names
-constexpr std::size_t kNameLimit = 64 * 1024;       // block names as far as they are told apart
+constexpr std::size_t kNameLimit = 65536;           // block names as far as they are told apart
 constexpr std::uint32_t kPolyfaceVertex = 64 | 128; // VERTEX flags
 constexpr std::int32_t kFaceRecord = 128;
 constexpr std::int32_t kSplineFrame = 16;
@@ -337,8 +337,8 @@ private:
                 std::string marker;
                 in_.ReadText(marker, 16);
                 cage = marker == "AcDbSubDMesh";
-            } else if (!cage) {
-                in_.Skip(); // before the marker, a 92 is the size of proxy graphics
+            } else if (!cage) { // NOLINT(bugprone-branch-clone): must come before the codes below
+                in_.Skip();     // before the marker, a 92 is the size of proxy graphics
             } else if (code == 92 && !haveVertexCount) {
                 vertexCount = in_.ReadInt();
                 haveVertexCount = true;

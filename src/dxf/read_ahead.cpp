@@ -108,7 +108,7 @@ private:
 
 // Hands a batch to the sink, each triangle after a look at the corners a few triangles on.
 void Build(const TBatch& batch, TLookaheadSink& sink) {
-    constexpr std::size_t kAhead = 3 * 8; // corners
+    constexpr std::size_t kAhead = std::size_t{3} * 8; // corners
     const std::size_t n = batch.size();
     for (std::size_t i = 0; i < n && i < kAhead; ++i)
         sink.Upcoming(batch[i]);

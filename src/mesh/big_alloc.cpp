@@ -24,15 +24,15 @@ void* BigAllocate(std::size_t bytes) {
     void* raw =
         mmap(nullptr, size + kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED) throw std::bad_alloc();
-    // Keep the 2 MiB-aligned part and give back the rest.
-    const auto start = reinterpret_cast<std::uintptr_t>(raw);
-    const std::uintptr_t aligned = (start + kHuge - 1) / kHuge * kHuge;
-    if (aligned > start) munmap(raw, aligned - start);
-    const std::uintptr_t tail = aligned + size;
-    const std::uintptr_t end = start + size + kHuge;
-    if (end > tail) munmap(reinterpret_cast<void*>(tail), end - tail);
-    madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
-    return reinterpret_cast<void*>(aligned);
+    // Keep the 2 MiB-aligned part and give back the rest: the lead before it and the
+    // kHuge - lead bytes after it.
+    char* const start = static_cast<char*>(raw);
+    const std::size_t lead = (kHuge - reinterpret_cast<std::uintptr_t>(raw) % kHuge) % kHuge;
+    char* const aligned = start + lead;
+    if (lead > 0) munmap(start, lead);
+    munmap(aligned + size, kHuge - lead);
+    madvise(aligned, size, MADV_HUGEPAGE);
+    return aligned;
 }
 
 void BigFree(void* block, std::size_t bytes) noexcept {

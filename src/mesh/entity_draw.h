@@ -11,7 +11,7 @@ namespace pv {
 
 /// Corners the drawing sends per glDrawArrays from its one reused buffer: whole triangles,
 /// so a face never straddles two draws. Its memory stays the same for every model size.
-inline constexpr std::size_t kDrawBatchCorners = 3 * 4096;
+inline constexpr std::size_t kDrawBatchCorners = std::size_t{3} * 4096;
 
 /// Whether the drawing may leave out what GL would certainly throw away, and the allowance
 /// for the rasterizer's snapping of window positions that its certainty rests on.
