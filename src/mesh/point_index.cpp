@@ -105,6 +105,7 @@ PointIndex::Recent* PointIndex::RecentFor(float x, float y, float z) const {
 }
 
 void PointIndex::Remember(float x, float y, float z, std::uint32_t index) const {
+    static_assert(kNoPoint == kNone);
     if (recent_.empty() && filed_ >= kRecentFrom) recent_.resize(kRecentEntries);
     if (Recent* r = RecentFor(x, y, z))
         *r = {std::bit_cast<std::uint32_t>(x), std::bit_cast<std::uint32_t>(y),

@@ -46,10 +46,14 @@ private:
         std::uint32_t Head = 0; ///< newest point of the cell; older ones follow by their links
     };
 
+    static constexpr std::uint32_t kNoPoint = 0x7FFFFFFFu; ///< no point (a link's end mark)
+
     // A recent query and its answer (a position in the list).
     struct Recent {
         std::uint32_t X = 0, Y = 0, Z = 0; ///< the query's coordinates, as bits
-        std::uint32_t Index = 0xFFFFFFFFu; ///< none: an empty entry
+        /// The answer; kNoPoint in an empty entry, whose coordinates (all zero bits) would
+        /// otherwise match a query at the origin.
+        std::uint32_t Index = kNoPoint;
     };
 
     void File(std::uint32_t index, Tpoint& p, bool clean);

@@ -273,6 +273,9 @@ TEST(FindPointDifferential, AgreesOnALargeModel) {
             ASSERT_NO_FATAL_FAILURE(ExpectSameAnswers(r, s.gen, e, made, 1500));
         }
         ASSERT_GT(e.Points.size(), 4096u);
+        // An entry of the table not yet used holds coordinates of zero bits.
+        for (const TVec3 q : {TVec3{0, 0, 0}, TVec3{-0.0f, 0, 0}, TVec3{0, 0, 1e-30f}})
+            ASSERT_EQ(e.FindPoint(q.x, q.y, q.z), ScanFind(e, q.x, q.y, q.z)) << test::Show(q);
         ASSERT_NO_FATAL_FAILURE(ExpectSameMesh(ref, e));
     }
 }
