@@ -21,8 +21,8 @@ QImage AboutPicture() {
         const TJpegPicture decoded =
             DecodeJpeg(reinterpret_cast<const unsigned char*>(data.constData()),
                        static_cast<std::size_t>(data.size()));
-        const QImage view(decoded.Pixels.data(), decoded.Width, decoded.Height, decoded.Width * 3,
-                          QImage::Format_RGB888);
+        const QImage view(decoded.Pixels.data(), decoded.Width, decoded.Height,
+                          qsizetype{decoded.Width} * 3, QImage::Format_RGB888);
         return view.copy();
     } catch (const JpegError& e) {
         std::fprintf(stderr, "polyvane: the About picture cannot be decoded: %s\n", e.what());

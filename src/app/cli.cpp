@@ -107,7 +107,13 @@ std::optional<std::string> ParseSnapshot(const std::vector<std::string>& args, S
         } else {
             ok = ParseColour(v, o.Colour);
         }
-        if (!ok) return "bad value for " + a + ": " + v;
+        if (!ok) {
+            std::string message = "bad value for ";
+            message += a;
+            message += ": ";
+            message += v;
+            return message;
+        }
     }
     if (!haveFile) return "--snapshot needs a model file";
     return std::nullopt;

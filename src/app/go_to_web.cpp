@@ -129,7 +129,7 @@ QString FindDefaultBrowserExec() {
         for (const QString& list : lists) {
             const QString ids = ReadKey(list, "Default Applications", type);
             for (const QString& id : ids.split(';', Qt::SkipEmptyParts)) {
-                const QString exec = DesktopEntryExec(id.trimmed());
+                QString exec = DesktopEntryExec(id.trimmed());
                 if (!exec.isEmpty()) return exec;
             }
         }

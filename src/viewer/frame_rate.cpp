@@ -49,7 +49,7 @@ std::string FormatGeneral(double value, std::string_view decimalSeparator) {
     if (exponent >= -4 && exponent < kDigits) {
         if (exponent >= 0) {
             std::string whole =
-                digits.substr(0, std::min<std::size_t>(digits.size(), exponent + 1));
+                digits.substr(0, std::min(digits.size(), static_cast<std::size_t>(exponent) + 1));
             whole.resize(exponent + 1, '0');
             result += whole;
             if (digits.size() > static_cast<std::size_t>(exponent + 1)) {

@@ -25,7 +25,7 @@ std::string NewFileBeside(const std::string& fileName) {
         name += '.';
         name += std::to_string(++counter);
         name += ".tmp";
-        const std::string path = (target.parent_path() / name).string();
+        std::string path = (target.parent_path() / name).string();
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
             ::close(fd);

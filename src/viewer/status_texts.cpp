@@ -2,6 +2,8 @@
 
 #include "read_summary.h"
 
+#include <utility>
+
 namespace pv {
 
 std::string OpeningSummary(std::size_t faces, std::size_t points, bool complete,
@@ -16,8 +18,21 @@ std::vector<std::string> WidestRateTexts(std::string_view decimalSeparator) {
     std::vector<std::string> texts;
     for (char d = '0'; d <= '9'; ++d) {
         const std::string digits(4, d);
-        texts.push_back(prefix + "0" + separator + "000" + digits);
-        texts.push_back(prefix + d + separator + digits.substr(1) + "E" + d + d);
+        // 0.000dddd and d.dddEdd, built by appending.
+        std::string fraction = prefix;
+        fraction += '0';
+        fraction += separator;
+        fraction += "000";
+        fraction += digits;
+        texts.push_back(std::move(fraction));
+        std::string scaled = prefix;
+        scaled += d;
+        scaled += separator;
+        scaled += digits.substr(1);
+        scaled += 'E';
+        scaled += d;
+        scaled += d;
+        texts.push_back(std::move(scaled));
     }
     return texts;
 }
