@@ -12,8 +12,12 @@ TElidedLabel::TElidedLabel(QWidget* parent) : QLabel(parent) {
 }
 
 void TElidedLabel::SetFullText(const QString& text) {
+    SetFullText(text, text);
+}
+
+void TElidedLabel::SetFullText(const QString& text, const QString& toolTip) {
     full_ = text;
-    setToolTip(text);
+    setToolTip(toolTip);
     Elide();
 }
 

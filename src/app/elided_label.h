@@ -14,6 +14,8 @@ public:
 
     /// The whole text; what shows is that text elided to the width.
     void SetFullText(const QString& text);
+    /// A text that shows (elided to the width) and a longer one for the tool tip.
+    void SetFullText(const QString& text, const QString& toolTip);
     const QString& FullText() const { return full_; }
 
 protected:

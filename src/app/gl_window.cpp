@@ -1,14 +1,22 @@
 #include "gl_window.h"
 
 #include <QExposeEvent>
+#include <QFont>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
+#include <QPainter>
 #include <QResizeEvent>
 #include <QSurfaceFormat>
 #include <QWheelEvent>
 
+#include <GL/gl.h>
+
+#include <algorithm>
 #include <cmath>
 
 namespace pv {
@@ -84,8 +92,64 @@ void TGlWindow::DestroyContext() {
 
 void TGlWindow::SwapBuffers() {
     if (!context_ || !isExposed()) return;
+    if (!overlay_.isEmpty()) DrawOverlay();
     context_->swapBuffers(this);
     ++framesPresented_;
+    if (OnNextPresent) {
+        const std::function<void()> presented = std::move(OnNextPresent);
+        OnNextPresent = nullptr;
+        presented();
+    }
+}
+
+void TGlWindow::SetOverlayText(const QString& text) {
+    overlay_ = text;
+}
+
+void TGlWindow::DrawOverlay() {
+    const int width = PixelWidth(), height = PixelHeight();
+    if (width < 8 || height < 8) return;
+    // The text, wrapped to the view's width, in dark letters on a pale box.
+    QFont font = QGuiApplication::font();
+    font.setPixelSize(std::max(11, static_cast<int>(std::lround(13 * devicePixelRatio()))));
+    const QFontMetrics metrics(font);
+    const int margin = metrics.height() / 2;
+    const QRect room(0, 0, std::max(1, width - 4 * margin), height);
+    const QRect text = metrics.boundingRect(room, Qt::AlignCenter | Qt::TextWordWrap, overlay_);
+    QImage picture(text.width() + 2 * margin, std::min(height, text.height() + 2 * margin),
+                   QImage::Format_RGBA8888);
+    picture.fill(QColor(255, 255, 255, 200));
+    {
+        QPainter painter(&picture);
+        painter.setFont(font);
+        painter.setPen(QColor(20, 20, 20));
+        painter.drawText(picture.rect(), Qt::AlignCenter | Qt::TextWordWrap, overlay_);
+    }
+    // GL's rows run upwards from the raster position at the box's lower left corner.
+    const QImage rows = picture.mirrored();
+    const int x = (width - rows.width()) / 2, y = (height - rows.height()) / 2;
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, width, 0, height, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glViewport(0, 0, width, height);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glRasterPos2i(std::max(0, x), std::max(0, y));
+    glDrawPixels(rows.width(), rows.height(), GL_RGBA, GL_UNSIGNED_BYTE, rows.constBits());
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glPopAttrib();
 }
 
 int TGlWindow::PixelWidth() const {

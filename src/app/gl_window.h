@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QPoint>
 #include <QPointF>
+#include <QString>
 #include <QWindow>
 
 #include <cstdint>
@@ -60,6 +61,14 @@ public:
     /// Fills by PaintBlank so far.
     std::uint64_t BlankFrames() const { return blankFrames_; }
 
+    /// A text drawn across the middle of every frame the scene presents, until it is set
+    /// empty again: what the view says when it has nothing to show.
+    void SetOverlayText(const QString& text);
+    const QString& OverlayText() const { return overlay_; }
+
+    /// Called once, after the next frame that reaches the screen; then cleared.
+    std::function<void()> OnNextPresent;
+
     /// Mouse events: shift state and position in device pixels.
     std::function<void(TShiftState, int x, int y)> OnMouseDown;
     std::function<void(TShiftState, int x, int y)> OnMouseMove;
@@ -85,8 +94,12 @@ protected:
 private:
     void Forward(const std::function<void(TShiftState, int, int)>& handler, QMouseEvent* event);
 
+    /// Draws the overlay text into the back buffer with the scene's context current.
+    void DrawOverlay();
+
     std::unique_ptr<QOpenGLContext> context_;
     std::unique_ptr<QOpenGLContext> blank_; ///< PaintBlank's
+    QString overlay_;
     std::uint64_t framesPresented_ = 0;
     std::uint64_t blankFrames_ = 0;
     int wheelAngle_ = 0; ///< eighths of a degree not yet a whole notch

@@ -8,8 +8,11 @@
 #include "error_text.h"
 #include "file_watch.h"
 #include "gl_window.h"
+#include "opening_progress.h"
+#include "timings.h"
 #include "ui_main_window.h"
 #include "viewer/frame_rate.h"
+#include "viewer/mesh_summary.h"
 #include "viewer/model_load.h"
 #include "viewer/picture_file.h"
 #include "viewer/read_summary.h"
@@ -21,6 +24,8 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -28,9 +33,11 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMimeData>
+#include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QTime>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -45,6 +52,9 @@ constexpr int kViewWidth = 639; ///< Panel1 at the window's design size
 constexpr int kViewHeight = 425;
 /// The least height left to the view when the window is made small.
 constexpr int kMinViewHeight = 40;
+/// How long an opening runs before its progress shows, and how often it is looked at.
+constexpr int kProgressAfterMs = 300;
+constexpr int kProgressEveryMs = 50;
 
 const char* const kStatusHelp =
     "drag mouse over the rendering. left button controls Rx, Ry. right button Rz and Z.";
@@ -98,6 +108,10 @@ void StartAt(QFileDialog& dialog, const std::string& fileName) {
 
 TViewerEnvironment TViewerEnvironment::System(std::vector<std::string> arguments) {
     TViewerEnvironment environment;
+    if (!arguments.empty() && arguments.front() == "--all-meshes") {
+        environment.AllMeshesForThisRun = true;
+        arguments.erase(arguments.begin());
+    }
     environment.Arguments = std::move(arguments);
     environment.TimeOfDay = [] {
         const QTime now = QTime::currentTime();
@@ -144,6 +158,7 @@ TForm1::TForm1(TViewerEnvironment environment, QWidget* parent)
       settings_(environment_.Settings ? std::move(environment_.Settings)
                                       : std::make_unique<TSettings>()) {
     ui->setupUi(this);
+    setWindowTitle(QString::fromUtf8(kApplicationTitle)); // the version from the build
     ImageList1 = {QIcon(":/forms/open_folder.xpm"), QIcon(":/forms/solid_cube.xpm"),
                   QIcon(":/forms/wire_cube.xpm")};
 
@@ -158,6 +173,8 @@ TForm1::TForm1(TViewerEnvironment environment, QWidget* parent)
 
     CreateStatusPanels();
     ui->ReloadOnChange1->setChecked(settings_->ReloadOnChange());
+    allMeshes_ = environment_.AllMeshesForThisRun || settings_->AllMeshes();
+    ui->ReadAllMeshes1->setChecked(allMeshes_);
     recentFiles_ = settings_->RecentFiles();
     watch_ = std::make_unique<TFileWatch>([this] { Guarded([this] { FileChanged(); }); });
 
@@ -191,6 +208,12 @@ void TForm1::CreateStatusPanels() {
     statusPanel2_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     ui->StatusBar1->addWidget(statusPanel2_, 1);
     statusPanels_[0]->setText(kStatusHelp);
+    // Shown only while an opening runs.
+    progressPanel_ = new TProgressPanel(ui->StatusBar1);
+    ui->StatusBar1->addPermanentWidget(progressPanel_);
+    progressPanel_->hide();
+    connect(progressPanel_->CancelButton(), &QPushButton::clicked, this,
+            [this] { CancelOpening(); });
 }
 
 void TForm1::FitLayoutToFont() {
@@ -229,6 +252,8 @@ void TForm1::ConnectHandlers() {
     connect(ui->Reload1, &QAction::triggered, this, Handler([this] { Reload1Click(); }));
     connect(ui->ReloadOnChange1, &QAction::toggled, this,
             [this](bool on) { Guarded([this, on] { ReloadOnChange1Click(on); }); });
+    connect(ui->ReadAllMeshes1, &QAction::toggled, this,
+            [this](bool on) { Guarded([this, on] { ReadAllMeshes1Click(on); }); });
     connect(ui->SavePicture1, &QAction::triggered, this, Handler([this] { SavePicture1Click(); }));
     connect(ui->RecentFiles1, &QMenu::aboutToShow, this, [this] { FillRecentMenu(); });
     for (QAction* item : {ui->Solid1, ui->Wireframe1, ui->Points1})
@@ -361,6 +386,9 @@ void TForm1::Open1Click() {
 }
 
 void TForm1::DoFileOpen() {
+    if (opening_) return; // one opening at a time: a drop or a reload meanwhile is ignored
+    TOpening::TResult read = RunOpening(OpenDialog1.FileName);
+    ReportTiming("model read");
     model_.Release();
     ui->Panel1->setEnabled(true);
     // No winId() on the panel or the container here: that would give them native windows of
@@ -368,16 +396,93 @@ void TForm1::DoFileOpen() {
     const qreal ratio = ui->Panel1->devicePixelRatioF();
     const int width = DevicePixels(ui->Panel1->width(), ratio);
     const int height = DevicePixels(ui->Panel1->height(), ratio);
+    const auto closeIfAsked = [this] {
+        if (closeAfterOpening_) QTimer::singleShot(0, this, [this] { close(); });
+    };
     try {
-        model_.Open(OpenDialog1.FileName, *view_, width, height);
+        model_.Install(std::move(read), *view_, width, height);
+    } catch (const TCancelled&) {
+        // Stopped by the user: broken off like an error, and nothing to report in a box.
+        AfterOpening(false, true);
+        closeIfAsked();
+        return;
     } catch (...) {
         AfterOpening(false);
+        closeIfAsked();
         throw;
     }
+    if (TimingsWanted()) view_->OnNextPresent = [] { ReportTiming("first frame shown"); };
     AfterOpening(true);
+    closeIfAsked();
 }
 
-void TForm1::AfterOpening(bool complete) {
+TOpenSettings TForm1::OpeningSettings() const {
+    TOpenSettings settings;
+    settings.AllMeshes = allMeshes_;
+    // A reading of 3DFACEs that finds nothing tells what the other reading would find.
+    settings.CountOtherReading = !allMeshes_;
+    settings.OpenSource = environment_.OpenSource;
+    return settings;
+}
+
+TOpening::TResult TForm1::RunOpening(const std::string& fileName) {
+    QEventLoop loop;
+    opening_ = std::make_unique<TOpening>(fileName, OpeningSettings(), [&loop] {
+        QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
+    });
+    // Before the main window shows (the file named on the command line), a small window of
+    // its own shows the progress.
+    if (!isVisible())
+        progressWindow_ = std::make_unique<TProgressWindow>(FromFileSystem(fileName),
+                                                            [this] { CancelOpening(); });
+    {
+        const TInputBlock block([this] { CancelOpening(); },
+                                {progressPanel_->CancelButton(),
+                                 progressWindow_ ? progressWindow_->CancelButton() : nullptr});
+        QElapsedTimer clock;
+        clock.start();
+        QTimer tick;
+        tick.setInterval(kProgressEveryMs);
+        connect(&tick, &QTimer::timeout, this, [&] {
+            if (clock.elapsed() < kProgressAfterMs || !opening_) return;
+            if (progressWindow_) {
+                progressWindow_->Show(opening_->Progress());
+            } else {
+                progressPanel_->Show(opening_->Progress());
+                progressPanel_->show();
+            }
+        });
+        tick.start();
+        if (!opening_->Done()) loop.exec();
+    }
+    progressPanel_->hide();
+    progressWindow_.reset();
+    TOpening::TResult read = opening_->Take();
+    opening_.reset();
+    return read;
+}
+
+void TForm1::CancelOpening() {
+    if (opening_) opening_->Cancel();
+}
+
+QPushButton* TForm1::OpeningCancelButton() const {
+    if (!opening_) return nullptr;
+    if (progressWindow_)
+        return progressWindow_->isVisible() ? progressWindow_->CancelButton() : nullptr;
+    return progressPanel_->isVisible() ? progressPanel_->CancelButton() : nullptr;
+}
+
+void TForm1::ReadAllMeshes1Click(bool on) {
+    allMeshes_ = on;
+    // A reading asked for on the command line is for that run; a choice in the menu stays.
+    if (!environment_.AllMeshesForThisRun || !on) {
+        settings_->SetAllMeshes(on);
+        settings_->Sync();
+    }
+}
+
+void TForm1::AfterOpening(bool complete, bool cancelled) {
     if (complete) {
         for (QWidget* control :
              {static_cast<QWidget*>(ui->ToolBar2), static_cast<QWidget*>(ui->Panel2),
@@ -385,11 +490,30 @@ void TForm1::AfterOpening(bool complete) {
             control->setEnabled(true);
         ui->Objectmode1->setEnabled(true);
     }
+    view_->SetOverlayText(QString());
     if (model_.Entity) {
         BringControlsInLine();
-        statusPanel2_->SetFullText(QString::fromStdString(
-            OpeningSummary(model_.Entity->Faces.size(), model_.Entity->Points.size(), complete,
-                           model_.Report.EntitiesFound)));
+        const std::size_t faces = model_.Entity->Faces.size();
+        const std::size_t points = model_.Entity->Points.size();
+        const TReadReport& report = model_.Report;
+        std::optional<TSummaryText> hint;
+        if (complete && !report.AllMeshes && report.Other) hint = OtherReadingHint(*report.Other);
+        if (cancelled) {
+            statusPanel2_->SetFullText(
+                QStringLiteral("Opening cancelled after %1 faces").arg(faces));
+        } else if (complete && report.AllMeshes) {
+            const TSummaryText summary = AllMeshesSummary(faces, points, report.Stats);
+            statusPanel2_->SetFullText(QString::fromStdString(summary.Short),
+                                       QString::fromStdString(summary.Whole));
+        } else if (hint) {
+            statusPanel2_->SetFullText(QString::fromStdString(hint->Short),
+                                       QString::fromStdString(hint->Whole));
+            // Across the empty view too, until the next opening.
+            view_->SetOverlayText(QString::fromStdString(hint->Whole));
+        } else {
+            statusPanel2_->SetFullText(QString::fromStdString(
+                OpeningSummary(faces, points, complete, report.EntitiesFound)));
+        }
     }
     RememberOpened();
     ShowModelState();
@@ -498,16 +622,20 @@ void TForm1::ReloadOnChange1Click(bool on) {
 
 void TForm1::FileChanged() {
     const std::string name = OpenDialog1.FileName;
-    if (name.empty() || !ui->ReloadOnChange1->isChecked()) return;
-    auto entity = std::make_unique<Tentity>();
-    TReadReport report;
-    try {
-        LoadModel(*entity, name, {}, nullptr, &report);
-    } catch (const std::exception& e) {
+    if (opening_ || name.empty() || !ui->ReloadOnChange1->isChecked()) return;
+    TOpening::TResult read = RunOpening(name);
+    if (read.Error) {
         // No box for a change the user did not ask for here: the panel says it, and the
         // model read before stays.
-        statusPanel2_->SetFullText(QStringLiteral("Not reloaded: %1")
-                                       .arg(QString::fromStdString(ErrorBoxText(MessageOf(e)))));
+        try {
+            std::rethrow_exception(read.Error);
+        } catch (const TCancelled&) {
+            statusPanel2_->SetFullText(QStringLiteral("Not reloaded: cancelled"));
+        } catch (const std::exception& e) {
+            statusPanel2_->SetFullText(
+                QStringLiteral("Not reloaded: %1")
+                    .arg(QString::fromStdString(ErrorBoxText(MessageOf(e)))));
+        }
         return;
     }
     if (!model_.HasManipulator()) {
@@ -515,10 +643,11 @@ void TForm1::FileChanged() {
         DoFileOpen();
         return;
     }
-    const std::size_t faces = entity->Faces.size(), points = entity->Points.size();
-    model_.ReplaceEntity(std::move(entity));
+    const std::size_t faces = read.Entity->Faces.size(), points = read.Entity->Points.size();
+    model_.ReplaceEntity(std::move(read.Entity));
+    model_.Report = std::move(read.Report);
     statusPanel2_->SetFullText(
-        QString::fromStdString(OpeningSummary(faces, points, true, report.EntitiesFound)));
+        QString::fromStdString(OpeningSummary(faces, points, true, model_.Report.EntitiesFound)));
 }
 
 void TForm1::SavePicture1Click() {
@@ -654,6 +783,13 @@ void TForm1::PaintEmptyView() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+    if (opening_) {
+        // The reading stops first; the window closes when the opening has ended.
+        closeAfterOpening_ = true;
+        opening_->Cancel();
+        event->ignore();
+        return;
+    }
     settings_->SetWindowRect(QRect(pos(), size()));
     settings_->Sync();
     Guarded([this] { FormClose(); });

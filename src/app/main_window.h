@@ -4,6 +4,7 @@
 #pragma once
 
 #include "settings.h"
+#include "viewer/opening.h"
 #include "viewer/viewer_model.h"
 
 #include <QIcon>
@@ -20,6 +21,7 @@
 class QAction;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QToolButton;
 
 namespace Ui {
@@ -33,6 +35,8 @@ class TColour;
 class TElidedLabel;
 class TFileWatch;
 class TGlWindow;
+class TProgressPanel;
+class TProgressWindow;
 
 /// What the main window takes from its surroundings, so tests can fix it.
 struct TViewerEnvironment {
@@ -46,6 +50,12 @@ struct TViewerEnvironment {
     QString DecimalSeparator;
     /// What is remembered between runs; null remembers nothing.
     std::unique_ptr<TSettings> Settings;
+    /// `--all-meshes` on the command line: every mesh entity is read in this run, whatever
+    /// the remembered menu item says.
+    bool AllMeshesForThisRun = false;
+    /// Opens a file for reading; a file of the file system when empty. Tests put a source
+    /// here that they can hold back.
+    std::function<std::unique_ptr<ByteSource>(const std::string&)> OpenSource;
 
     /// The real clock, file system, locale and the user's settings.
     static TViewerEnvironment System(std::vector<std::string> arguments);
@@ -86,8 +96,25 @@ public:
     void FormCreate();
     void FormClose();
     void Open1Click();
-    /// Opens the model named by OpenDialog1.FileName.
+    /// Opens the model named by OpenDialog1.FileName. The file is read on a thread of its
+    /// own while the window stays alive: it repaints, shows the share read after about 300 ms
+    /// with a Cancel button (Esc cancels too), and takes no other input; the close box asks
+    /// the reading to stop and closes the window after it. A stopped opening ends as one
+    /// broken off by an error, without the error box. An opening asked for while one runs
+    /// is ignored.
     void DoFileOpen();
+    /// Asks the opening that runs, if any, to stop.
+    void CancelOpening();
+    /// An opening runs.
+    bool IsOpening() const { return opening_ != nullptr; }
+    /// The opening that runs, or null.
+    const TOpening* Opening() const { return opening_.get(); }
+    /// The Cancel button that shows the opening's progress: the status bar's, or that of the
+    /// window that stands in while the main window is not yet shown. Null when none shows.
+    QPushButton* OpeningCancelButton() const;
+    /// File > "Read all mesh entities", checked or not; remembered (unless set for the run
+    /// on the command line), it applies from the next opening on.
+    void ReadAllMeshes1Click(bool on);
     void Panel1MouseDown(TShiftState shift, int x, int y);
     void Panel1MouseMove(TShiftState shift, int x, int y);
     void Panel1MouseUp(TShiftState shift, int x, int y);
@@ -157,7 +184,12 @@ private:
     void FitLayoutToFont();
     void PlaceWindow();
     void LayOutNow();
-    void AfterOpening(bool complete);
+    void AfterOpening(bool complete, bool cancelled = false);
+    /// The settings of the next opening: the reading asked for, the source of the file.
+    TOpenSettings OpeningSettings() const;
+    /// Reads `fileName` on a thread of its own and waits for it in an event loop of its own,
+    /// with the window alive and its input held back; returns what the opening made.
+    TOpening::TResult RunOpening(const std::string& fileName);
     void BringControlsInLine();
     void ShowModelState();
     void ShowRenderMode(QAction* item);
@@ -182,6 +214,11 @@ private:
     QLabel* statusPanels_[2] = {nullptr, nullptr};
     TElidedLabel* statusPanel2_ = nullptr;
     std::unique_ptr<TFileWatch> watch_;
+    std::unique_ptr<TOpening> opening_;
+    TProgressPanel* progressPanel_ = nullptr; ///< in the status bar, shown while opening
+    std::unique_ptr<TProgressWindow> progressWindow_;
+    bool allMeshes_ = false;         ///< File > "Read all mesh entities"
+    bool closeAfterOpening_ = false; ///< the close box was used while an opening ran
     TColour* colour_ = nullptr;
     TAbout* about_ = nullptr;
     /// The keys of the view commands and the View menu items they run.

@@ -7,6 +7,7 @@ namespace pv {
 namespace {
 
 const QString kReloadOnChange = QStringLiteral("File/ReloadOnChange");
+const QString kAllMeshes = QStringLiteral("File/ReadAllMeshEntities");
 const QString kRecentFiles = QStringLiteral("File/RecentFiles");
 const QString kWindowRect = QStringLiteral("Window/Rect");
 
@@ -26,6 +27,14 @@ std::unique_ptr<TSettings> TSettings::User() {
 std::unique_ptr<TSettings> TSettings::IniFile(const QString& fileName) {
     return std::unique_ptr<TSettings>(
         new TSettings(std::make_unique<QSettings>(fileName, QSettings::IniFormat)));
+}
+
+bool TSettings::AllMeshes() const {
+    return store_ && store_->value(kAllMeshes, false).toBool();
+}
+
+void TSettings::SetAllMeshes(bool on) {
+    if (store_) store_->setValue(kAllMeshes, on);
 }
 
 bool TSettings::ReloadOnChange() const {

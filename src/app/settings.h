@@ -31,6 +31,10 @@ public:
     bool ReloadOnChange() const;
     void SetReloadOnChange(bool on);
 
+    /// File > "Read all mesh entities"; off by default.
+    bool AllMeshes() const;
+    void SetAllMeshes(bool on);
+
     /// The recently opened files, newest first, as stored (absolute names).
     QStringList RecentFiles() const;
     void SetRecentFiles(const QStringList& files);

@@ -4,16 +4,18 @@
 
 namespace pv {
 
-TOpening::TOpening(std::string fileName, TOpenSettings settings) : fileName_(std::move(fileName)) {
+TOpening::TOpening(std::string fileName, TOpenSettings settings, std::function<void()> onDone)
+    : fileName_(std::move(fileName)) {
     settings.Progress = &progress_;
     result_.Entity = std::make_unique<Tentity>();
-    thread_ = std::thread([this, settings = std::move(settings)] {
+    thread_ = std::thread([this, settings = std::move(settings), onDone = std::move(onDone)] {
         try {
             LoadModel(*result_.Entity, fileName_, settings, nullptr, &result_.Report);
         } catch (...) {
             result_.Error = std::current_exception();
         }
         done_.store(true, std::memory_order_release);
+        if (onDone) onDone();
     });
 }
 

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -17,8 +18,9 @@ namespace pv {
 class TOpening {
 public:
     /// Starts reading `fileName` into a new entity as LoadModel does, on a thread of its own;
-    /// `settings.Progress` is replaced by the opening's own.
-    TOpening(std::string fileName, TOpenSettings settings);
+    /// `settings.Progress` is replaced by the opening's own. `onDone`, when given, is called
+    /// on that thread as the opening ends (a window uses it to wake its event loop).
+    TOpening(std::string fileName, TOpenSettings settings, std::function<void()> onDone = {});
     /// Asks the reading to stop, and waits for its thread.
     ~TOpening();
     TOpening(const TOpening&) = delete;

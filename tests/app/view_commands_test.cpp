@@ -201,7 +201,7 @@ TEST_F(ViewCommandsTest, MenusShowTheNewCommandsWithTheirKeys) {
         file << (item->isSeparator() ? QStringLiteral("-") : item->text());
     EXPECT_EQ(file,
               (QStringList{"&Open", "Open Rece&nt", "&Reload", "Reload when the file &changes",
-                           "&Save picture...", "-", "E&xit"}));
+                           "Read all &mesh entities", "&Save picture...", "-", "E&xit"}));
     EXPECT_EQ(Find<QAction>("Reload1")->shortcut(), QKeySequence(Qt::Key_F5));
     EXPECT_EQ(Find<QAction>("SavePicture1")->shortcut(), QKeySequence(QKeySequence::Save));
     QStringList object;

@@ -49,7 +49,10 @@ private:
 };
 
 inline std::string Sample(const char* name) {
-    return std::string(POLYVANE_SAMPLES_DIR "/") + name;
+    std::string path = POLYVANE_SAMPLES_DIR;
+    path += '/';
+    path += name;
+    return path;
 }
 
 /// A pixel with a tolerance for the software renderer's rounding.
@@ -81,6 +84,8 @@ protected:
         environment.IsFile = IsExistingRegularFile;
         environment.DecimalSeparator = Separator;
         environment.Settings = TSettings::IniFile(SettingsFile());
+        environment.AllMeshesForThisRun = AllMeshesForThisRun;
+        environment.OpenSource = OpenSource;
         Form = std::make_unique<TForm1>(std::move(environment));
         Colour = std::make_unique<TColour>(*Form);
         About = std::make_unique<TAbout>();
@@ -143,6 +148,9 @@ protected:
     ErrorRecorder Errors;
     double Clock = TimeOfDay(12, 0, 0, 0);
     QString Separator = QStringLiteral(".");
+    bool AllMeshesForThisRun = false; ///< `--all-meshes` on the command line
+    /// How the windows' openings open a file; the file system's when empty.
+    std::function<std::unique_ptr<ByteSource>(const std::string&)> OpenSource;
     std::unique_ptr<TForm1> Form;
     std::unique_ptr<TColour> Colour;
     std::unique_ptr<TAbout> About;

@@ -86,7 +86,9 @@ TEST_F(WindowLayoutTest, EveryCaptionFitsItsControl) {
     for (QWidget* window : Windows()) {
         EXPECT_EQ(ClippedCaptions(window), QStringList()) << window->objectName().toStdString();
         // The bare text in the control's own font, whatever the frames around it.
+        // Controls not shown (the opening's progress panel) are not laid out.
         for (QWidget* control : window->findChildren<QWidget*>()) {
+            if (!control->isVisibleTo(window)) continue;
             QString text;
             if (auto* label = qobject_cast<QLabel*>(control)) text = label->text();
             if (auto* button = qobject_cast<QAbstractButton*>(control)) text = button->text();
