@@ -31,7 +31,9 @@ void* BigAllocate(std::size_t bytes) {
     char* const aligned = start + lead;
     if (lead > 0) munmap(start, lead);
     munmap(aligned + size, kHuge - lead);
-    madvise(aligned, size, MADV_HUGEPAGE);
+    // Huge pages only for the whole 2 MiB steps of the block: the step the block ends in would
+    // take a whole huge page for its first byte, however little of it the block uses.
+    madvise(aligned, bytes / kHuge * kHuge, MADV_HUGEPAGE);
     return aligned;
 }
 
