@@ -48,7 +48,8 @@ bool IsUserInput(QEvent::Type type) {
 } // namespace
 
 TProgressShare ProgressShare(const TReadProgress& progress) {
-    const std::uint64_t placements = progress.Placements, totalPlacements = progress.TotalPlacements;
+    const std::uint64_t placements = progress.Placements,
+                        totalPlacements = progress.TotalPlacements;
     if (totalPlacements > 0 && placements < totalPlacements)
         return {static_cast<double>(placements) / static_cast<double>(totalPlacements), true};
     const std::uint64_t bytes = progress.Bytes, total = progress.TotalBytes;
@@ -62,7 +63,8 @@ TProgressPanel::TProgressPanel(QWidget* parent)
     bar_->setObjectName(QStringLiteral("OpeningBar"));
     bar_->setRange(0, kSteps);
     bar_->setTextVisible(true);
-    bar_->setMinimumWidth(bar_->fontMetrics().horizontalAdvance(QStringLiteral("Placing blocks 100%")) + 24);
+    bar_->setMinimumWidth(
+        bar_->fontMetrics().horizontalAdvance(QStringLiteral("Placing blocks 100%")) + 24);
     cancel_->setObjectName(QStringLiteral("OpeningCancel"));
     cancel_->setText(QStringLiteral("Cancel"));
     cancel_->setToolTip(QStringLiteral("Stop reading the file (Esc)"));

@@ -23,7 +23,8 @@ double SecondsSinceStart() {
     // The 22nd field of /proc/self/stat: the start in clock ticks after boot. The command
     // name, the 2nd, may hold blanks, so the fields are counted after its closing bracket.
     std::ifstream stat("/proc/self/stat");
-    const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::string text((std::istreambuf_iterator<char>(stat)),
+                           std::istreambuf_iterator<char>());
     std::istringstream fields(text.substr(text.rfind(')') + 2));
     std::string field;
     for (int i = 3; i < 22 && fields >> field;)
@@ -32,7 +33,8 @@ double SecondsSinceStart() {
     fields >> startTicks;
     timespec now{};
     clock_gettime(CLOCK_BOOTTIME, &now);
-    const double start = static_cast<double>(startTicks) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    const double start =
+        static_cast<double>(startTicks) / static_cast<double>(sysconf(_SC_CLK_TCK));
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9 - start;
 }
 

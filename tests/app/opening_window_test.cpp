@@ -258,8 +258,8 @@ TEST_F(ReadingChoiceTest, EmptyReadingNamesTheItem) {
     Open(files.Write("square.dxf", kPolyfaceSquare));
     EXPECT_TRUE(Errors.Messages.empty());
     EXPECT_EQ(Form->Model().Entity->Faces.size(), 0u);
-    const QString hint = QStringLiteral(
-        "No 3DFACE read; 2 faces in polyface meshes: File > Read all mesh entities");
+    const QString hint =
+        QStringLiteral("No 3DFACE read; 2 faces in polyface meshes: File > Read all mesh entities");
     EXPECT_EQ(Form->StatusText(2), hint);
     EXPECT_EQ(Find<QLabel>("StatusPanel2")->toolTip(), hint);
     // Drawn across the empty view: the view is not one colour.
