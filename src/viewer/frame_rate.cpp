@@ -48,13 +48,13 @@ std::string FormatGeneral(double value, std::string_view decimalSeparator) {
 
     if (exponent >= -4 && exponent < kDigits) {
         if (exponent >= 0) {
-            std::string whole =
-                digits.substr(0, std::min(digits.size(), static_cast<std::size_t>(exponent) + 1));
-            whole.resize(exponent + 1, '0');
+            const std::size_t wholeDigits = static_cast<std::size_t>(exponent) + 1;
+            std::string whole = digits.substr(0, std::min(digits.size(), wholeDigits));
+            whole.resize(wholeDigits, '0');
             result += whole;
-            if (digits.size() > static_cast<std::size_t>(exponent + 1)) {
+            if (digits.size() > wholeDigits) {
                 result += decimalSeparator;
-                result += digits.substr(exponent + 1);
+                result += digits.substr(wholeDigits);
             }
         } else {
             result += '0';
