@@ -21,17 +21,6 @@
 namespace pv::test {
 namespace {
 
-// A unit square as a polyface mesh: two faces for the reading of all mesh entities, none for
-// the reading of 3DFACEs.
-const std::string kPolyfaceSquare =
-    "0\r\nSECTION\r\n2\r\nENTITIES\r\n0\r\nPOLYLINE\r\n70\r\n64\r\n"
-    "0\r\nVERTEX\r\n10\r\n0\r\n20\r\n0\r\n30\r\n0\r\n70\r\n192\r\n"
-    "0\r\nVERTEX\r\n10\r\n1\r\n20\r\n0\r\n30\r\n0\r\n70\r\n192\r\n"
-    "0\r\nVERTEX\r\n10\r\n1\r\n20\r\n1\r\n30\r\n0\r\n70\r\n192\r\n"
-    "0\r\nVERTEX\r\n10\r\n0\r\n20\r\n1\r\n30\r\n0\r\n70\r\n192\r\n"
-    "0\r\nVERTEX\r\n70\r\n128\r\n71\r\n1\r\n72\r\n2\r\n73\r\n3\r\n74\r\n4\r\n"
-    "0\r\nSEQEND\r\n0\r\nENDSEC\r\n0\r\nEOF\r\n";
-
 constexpr std::size_t kHeldFaces = 40000;
 
 class OpeningWindowTest : public ViewerFixture {

@@ -33,6 +33,18 @@ inline std::string DxfFile(std::string_view entities) {
            "0\r\nENDSEC\r\n0\r\nEOF\r\n";
 }
 
+/// A unit square as a polyface mesh of one four-cornered face record, then a 3DSOLID: two
+/// faces for the reading of all mesh entities (one record skipped), none for the reading of
+/// 3DFACEs.
+inline const std::string kPolyfaceSquare =
+    "0\r\nSECTION\r\n2\r\nENTITIES\r\n0\r\nPOLYLINE\r\n70\r\n64\r\n"
+    "0\r\nVERTEX\r\n10\r\n0\r\n20\r\n0\r\n30\r\n0\r\n70\r\n192\r\n"
+    "0\r\nVERTEX\r\n10\r\n1\r\n20\r\n0\r\n30\r\n0\r\n70\r\n192\r\n"
+    "0\r\nVERTEX\r\n10\r\n1\r\n20\r\n1\r\n30\r\n0\r\n70\r\n192\r\n"
+    "0\r\nVERTEX\r\n10\r\n0\r\n20\r\n1\r\n30\r\n0\r\n70\r\n192\r\n"
+    "0\r\nVERTEX\r\n70\r\n128\r\n71\r\n1\r\n72\r\n2\r\n73\r\n3\r\n74\r\n4\r\n"
+    "0\r\nSEQEND\r\n0\r\n3DSOLID\r\n0\r\nENDSEC\r\n0\r\nEOF\r\n";
+
 /// A temporary folder that goes away with the object.
 class TempFolder {
 public:

@@ -14,15 +14,7 @@
 namespace pv {
 namespace {
 
-// A unit square as a polyface mesh of one four-cornered face record.
-const std::string kPolyfaceSquare =
-    "0\r\nSECTION\r\n2\r\nENTITIES\r\n0\r\nPOLYLINE\r\n70\r\n64\r\n"
-    "0\r\nVERTEX\r\n10\r\n0\r\n20\r\n0\r\n30\r\n0\r\n70\r\n192\r\n"
-    "0\r\nVERTEX\r\n10\r\n1\r\n20\r\n0\r\n30\r\n0\r\n70\r\n192\r\n"
-    "0\r\nVERTEX\r\n10\r\n1\r\n20\r\n1\r\n30\r\n0\r\n70\r\n192\r\n"
-    "0\r\nVERTEX\r\n10\r\n0\r\n20\r\n1\r\n30\r\n0\r\n70\r\n192\r\n"
-    "0\r\nVERTEX\r\n70\r\n128\r\n71\r\n1\r\n72\r\n2\r\n73\r\n3\r\n74\r\n4\r\n"
-    "0\r\nSEQEND\r\n0\r\n3DSOLID\r\n0\r\nENDSEC\r\n0\r\nEOF\r\n";
+using test::kPolyfaceSquare;
 
 // Opens files from disk and counts how often.
 struct TCountingOpener {
