@@ -449,6 +449,9 @@ TOpening::TResult TForm1::RunOpening(const std::string& fileName) {
                 progressWindow_->Show(opening_->Progress());
             } else {
                 progressPanel_->Show(opening_->Progress());
+                // In place of the help text, which does not apply while the reading holds
+                // the input back: the bar and Cancel fit even the narrowest window.
+                statusPanels_[0]->hide();
                 progressPanel_->show();
             }
         });
@@ -456,6 +459,7 @@ TOpening::TResult TForm1::RunOpening(const std::string& fileName) {
         if (!opening_->Done()) loop.exec();
     }
     progressPanel_->hide();
+    statusPanels_[0]->show();
     progressWindow_.reset();
     TOpening::TResult read = opening_->Take();
     opening_.reset();

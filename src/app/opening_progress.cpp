@@ -4,11 +4,14 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -89,7 +92,9 @@ TProgressWindow::TProgressWindow(const QString& fileName, std::function<void()> 
     : QWidget(nullptr, Qt::Dialog), panel_(new TProgressPanel(this)), cancel_(std::move(cancel)) {
     setObjectName(QStringLiteral("OpeningWindow"));
     setWindowTitle(QString::fromUtf8(kApplicationTitle));
-    auto* label = new QLabel(QStringLiteral("Opening %1").arg(fileName), this);
+    auto* label =
+        new QLabel(QStringLiteral("Opening %1").arg(QFileInfo(fileName).fileName()), this);
+    label->setToolTip(fileName);
     label->setTextFormat(Qt::PlainText);
     label->setMaximumWidth(480);
     label->setWordWrap(true);
@@ -101,7 +106,13 @@ TProgressWindow::TProgressWindow(const QString& fileName, std::function<void()> 
 
 void TProgressWindow::Show(const TReadProgress& progress) {
     panel_->Show(progress);
-    if (!isVisible()) show();
+    if (isVisible()) return;
+    // In the middle of the screen, where the main window is about to show.
+    setMinimumWidth(360);
+    adjustSize();
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    show();
 }
 
 void TProgressWindow::closeEvent(QCloseEvent* event) {

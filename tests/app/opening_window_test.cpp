@@ -104,6 +104,10 @@ TEST_F(OpeningWindowTest, ProgressShowsAndCancelStopsTheReading) {
         EXPECT_GT(bar->value(), 0);
         EXPECT_LT(bar->value(), bar->maximum());
         EXPECT_LE(bar->fontMetrics().horizontalAdvance(cancel->text()), cancel->width());
+        // Wholly inside the window, which has its size of design.
+        const QRect place(cancel->mapTo(Form.get(), QPoint(0, 0)), cancel->size());
+        EXPECT_TRUE(Form->rect().contains(place))
+            << place.x() << "," << place.y() << " " << place.width() << "x" << place.height();
 
         Form->resize(size + QSize(40, 30));
         Settle();
