@@ -173,8 +173,7 @@ TForm1::TForm1(TViewerEnvironment environment, QWidget* parent)
 
     CreateStatusPanels();
     ui->ReloadOnChange1->setChecked(settings_->ReloadOnChange());
-    allMeshes_ = environment_.AllMeshesForThisRun || settings_->AllMeshes();
-    ui->ReadAllMeshes1->setChecked(allMeshes_);
+    ui->ReadAllMeshes1->setChecked(environment_.AllMeshesForThisRun || settings_->AllMeshes());
     recentFiles_ = settings_->RecentFiles();
     watch_ = std::make_unique<TFileWatch>([this] { Guarded([this] { FileChanged(); }); });
 
@@ -418,9 +417,9 @@ void TForm1::DoFileOpen() {
 
 TOpenSettings TForm1::OpeningSettings() const {
     TOpenSettings settings;
-    settings.AllMeshes = allMeshes_;
+    settings.AllMeshes = ui->ReadAllMeshes1->isChecked();
     // A reading of 3DFACEs that finds nothing tells what the other reading would find.
-    settings.CountOtherReading = !allMeshes_;
+    settings.CountOtherReading = !settings.AllMeshes;
     settings.OpenSource = environment_.OpenSource;
     return settings;
 }
@@ -478,7 +477,6 @@ QPushButton* TForm1::OpeningCancelButton() const {
 }
 
 void TForm1::ReadAllMeshes1Click(bool on) {
-    allMeshes_ = on;
     // A reading asked for on the command line is for that run; a choice in the menu stays.
     if (!environment_.AllMeshesForThisRun || !on) {
         settings_->SetAllMeshes(on);

@@ -217,7 +217,6 @@ private:
     std::unique_ptr<TOpening> opening_;
     TProgressPanel* progressPanel_ = nullptr; ///< in the status bar, shown while opening
     std::unique_ptr<TProgressWindow> progressWindow_;
-    bool allMeshes_ = false;         ///< File > "Read all mesh entities"
     bool closeAfterOpening_ = false; ///< the close box was used while an opening ran
     TColour* colour_ = nullptr;
     TAbout* about_ = nullptr;
