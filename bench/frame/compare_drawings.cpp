@@ -5,13 +5,11 @@
 // Draw renamed to DrawPrevious and supplies DrawPrevious below.
 //
 // Usage: compare_drawings [SECONDS [TRIANGLES...]]   (default 6 s; 10k, 100k and 1M)
+#include "bench_torus.h"
+#include "headless_view.h"
 #include "reference_draw.h"
-#include "test_models.h"
 
-#include "scene/egl_surface.h"
 #include "scene/fpu.h"
-#include "scene/light.h"
-#include "scene/scene.h"
 
 #include <GL/gl.h>
 
@@ -32,16 +30,6 @@ namespace {
 
 using namespace pv;
 using Clock = std::chrono::steady_clock;
-
-/// The torus of frame_bench: the same place and size on screen for every triangle count.
-void BuildModel(Tentity& e, int triangles) {
-    e.SetColour(120, 170, 210);
-    const int tubes = triangles <= 10000 ? 40 : triangles <= 100000 ? 125 : 400;
-    test::BuildTorus(e, triangles / 2 / tubes, tubes, 2.75f, 0.7f);
-    e.CentreOnOrigin();
-    e.SetPosition(0, 0, -10);
-    e.Rotation = {-55, 0, 20};
-}
 
 /// The scene's frame with `draw` in place of the entities' drawing, finished.
 void Frame(TsceneGL& scene, const std::function<void()>& draw) {
@@ -74,25 +62,17 @@ int main(int argc, char** argv) {
         sizes.push_back(std::atoi(argv[i]));
     if (sizes.empty()) sizes = {10000, 100000, 1000000};
 
-    EglPbufferSurface surface(639, 425);
-    surface.CreateContext();
-    if (!surface.Ok()) {
-        std::fprintf(stderr, "compare_drawings: %s\n", surface.Error().c_str());
-        return 1;
-    }
-    Tlight light(1);
-    TsceneGL scene;
-    scene.Lights.push_back(&light);
-    scene.AttachToWindow(surface);
-    scene.SetViewArea(639, 425);
+    bench::THeadlessView view;
+    if (!view.Start("compare_drawings")) return 1;
+    TsceneGL& scene = view.Scene;
     std::printf("| triangles | mode | current ms | earlier ms | immediate ms | current speed / "
                 "earlier | frames each |\n|---:|---|---:|---:|---:|---:|---:|\n");
 
     for (int triangles : sizes) {
         // Each drawing keeps its own data with the entity: one entity each.
         Tentity current, earlier;
-        BuildModel(current, triangles);
-        BuildModel(earlier, triangles);
+        bench::BuildBenchTorus(current, triangles);
+        bench::BuildBenchTorus(earlier, triangles);
         for (TRenderMode mode : {rmSolid, rmWireframe, rmPoints}) {
             current.RenderMode = earlier.RenderMode = mode;
             const std::array<std::function<void()>, 3> draws = {

@@ -7,9 +7,7 @@
 // Prints one JSON object: the faces and points read, and the peak resident memory in KiB
 // (VmHWM) after opening the file, after creating the GL context and after the frames.
 // bench/frame/memory.py sets these beside the peak of `polyvane --info` on the same file.
-#include "scene/egl_surface.h"
-#include "scene/light.h"
-#include "scene/scene.h"
+#include "headless_view.h"
 #include "viewer/model_load.h"
 
 #include <GL/gl.h>
@@ -23,9 +21,6 @@
 namespace {
 
 using namespace pv;
-
-constexpr int kWidth = 639;
-constexpr int kHeight = 425;
 
 /// The kernel's peak resident set size of this process, in KiB; -1 when unknown.
 long PeakResidentKiB() {
@@ -49,21 +44,10 @@ int main(int argc, char** argv) {
         LoadModel(entity, argv[1]);
         const long afterOpening = PeakResidentKiB();
 
-        EglPbufferSurface surface(kWidth, kHeight);
-        surface.CreateContext();
-        if (!surface.Ok()) {
-            std::fprintf(stderr, "draw_memory: %s\n", surface.Error().c_str());
-            return 1;
-        }
-        Tlight light(1);
-        TsceneGL scene;
-        scene.Background[0] = 0.2f;
-        scene.Background[1] = 0.6f;
-        scene.Background[2] = 0.8f;
+        bench::THeadlessView view;
+        if (!view.Start("draw_memory")) return 1;
+        TsceneGL& scene = view.Scene;
         scene.Entities.push_back(&entity);
-        scene.Lights.push_back(&light);
-        scene.AttachToWindow(surface);
-        scene.SetViewArea(kWidth, kHeight);
         const long afterContext = PeakResidentKiB();
 
         for (TRenderMode mode : {rmSolid, rmWireframe, rmPoints}) {

@@ -6,13 +6,11 @@
 // that load from other processes on a shared machine falls on both alike.
 //
 // Usage: frame_bench [SECONDS]   time spent on each size and mode (default 6)
+#include "bench_torus.h"
+#include "headless_view.h"
 #include "reference_draw.h"
-#include "test_models.h"
 
-#include "scene/egl_surface.h"
 #include "scene/fpu.h"
-#include "scene/light.h"
-#include "scene/scene.h"
 
 #include <GL/gl.h>
 
@@ -28,20 +26,6 @@ namespace {
 
 using namespace pv;
 using Clock = std::chrono::steady_clock;
-
-constexpr int kWidth = 639;
-constexpr int kHeight = 425;
-
-/// A torus of about the same size on screen whatever its triangle count, every corner
-/// farther than 0.01 from its neighbours, tilted so that the hole and both sides show.
-void BuildModel(Tentity& e, int triangles) {
-    e.SetColour(120, 170, 210);
-    const int tubes = triangles <= 10000 ? 40 : triangles <= 100000 ? 125 : 400;
-    test::BuildTorus(e, triangles / 2 / tubes, tubes, 2.75f, 0.7f);
-    e.CentreOnOrigin();
-    e.SetPosition(0, 0, -10);
-    e.Rotation = {-55, 0, 20};
-}
 
 /// The scene's frame with the immediate-mode reference in place of Tentity::Draw.
 void ReferenceFrame(TsceneGL& scene, const Tentity& entity) {
@@ -79,20 +63,9 @@ std::string LoadAverage() {
 int main(int argc, char** argv) {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 6.0;
 
-    EglPbufferSurface surface(kWidth, kHeight);
-    surface.CreateContext();
-    if (!surface.Ok()) {
-        std::fprintf(stderr, "frame_bench: %s\n", surface.Error().c_str());
-        return 1;
-    }
-    Tlight light(1);
-    TsceneGL scene;
-    scene.Background[0] = 0.2f;
-    scene.Background[1] = 0.6f;
-    scene.Background[2] = 0.8f;
-    scene.Lights.push_back(&light);
-    scene.AttachToWindow(surface);
-    scene.SetViewArea(kWidth, kHeight);
+    bench::THeadlessView view;
+    if (!view.Start("frame_bench")) return 1;
+    TsceneGL& scene = view.Scene;
     std::printf("renderer: %s, %s; load average at start %s\n\n",
                 reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
                 reinterpret_cast<const char*>(glGetString(GL_VERSION)), LoadAverage().c_str());
@@ -101,7 +74,7 @@ int main(int argc, char** argv) {
 
     for (int triangles : {10000, 100000, 1000000}) {
         Tentity entity;
-        BuildModel(entity, triangles);
+        bench::BuildBenchTorus(entity, triangles);
         scene.Entities = {&entity};
         for (TRenderMode mode : {rmSolid, rmWireframe, rmPoints}) {
             entity.RenderMode = mode;
