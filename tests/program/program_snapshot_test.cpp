@@ -28,11 +28,8 @@ void PrintTo(const SizeCase& c, std::ostream* os) {
 
 class SnapshotOfCube : public ::testing::TestWithParam<SizeCase> {
 protected:
-    fs::path folder = ScratchFolder();
-    ~SnapshotOfCube() override {
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
-    }
+    const ScratchFolder scratch;
+    const fs::path& folder = scratch.Path();
 };
 
 // The cube's front face fills the middle, facing the eye; the background shows at the corners.

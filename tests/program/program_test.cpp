@@ -114,11 +114,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 class ProgramInFolder : public ::testing::Test {
 protected:
-    fs::path folder = ScratchFolder();
-    ~ProgramInFolder() override {
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
-    }
+    const ScratchFolder scratch;
+    const fs::path& folder = scratch.Path();
 };
 
 TEST_F(ProgramInFolder, InfoOnAMissingFile) {

@@ -25,22 +25,6 @@ std::string ReadAll(const fs::path& file) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// A folder of its own for the output of one run, removed with it.
-class CaptureFolder {
-public:
-    CaptureFolder() : path_(ScratchFolder()) {}
-    ~CaptureFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    CaptureFolder(const CaptureFolder&) = delete;
-    CaptureFolder& operator=(const CaptureFolder&) = delete;
-    const fs::path& Path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
 class SpawnActions {
 public:
     SpawnActions() { posix_spawn_file_actions_init(&actions_); }
@@ -55,15 +39,20 @@ private:
 
 } // namespace
 
-fs::path ScratchFolder() {
+ScratchFolder::ScratchFolder() {
     std::string name = (fs::temp_directory_path() / "polyvane-program-XXXXXX").string();
     if (::mkdtemp(name.data()) == nullptr)
         throw std::runtime_error("mkdtemp: " + std::string(std::strerror(errno)));
-    return name;
+    path_ = name;
+}
+
+ScratchFolder::~ScratchFolder() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
 }
 
 ProgramRun RunProgram(const std::vector<std::string>& args) {
-    const CaptureFolder folder;
+    const ScratchFolder folder;
     const std::string outFile = (folder.Path() / "out").string();
     const std::string errFile = (folder.Path() / "err").string();
 

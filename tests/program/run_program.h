@@ -20,9 +20,19 @@ struct ProgramRun {
 /// at once instead of waiting for a window to close.
 ProgramRun RunProgram(const std::vector<std::string>& args);
 
-/// A new empty folder under the temporary folder, of a name no other process uses; the
-/// caller removes it.
-std::filesystem::path ScratchFolder();
+/// A new empty folder under the temporary folder, of a name no other process uses, removed
+/// with everything in it when the object goes.
+class ScratchFolder {
+public:
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const std::filesystem::path& Path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
 
 /// "exit 2" or "signal 6", for failure messages.
 std::string HowItEnded(const ProgramRun& run);

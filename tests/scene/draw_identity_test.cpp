@@ -28,6 +28,20 @@ const char* ModeName(TRenderMode mode) {
     return mode == rmPoints ? "points" : mode == rmWireframe ? "wireframe" : "solid";
 }
 
+// The shipped drawing of one model against the reference, frame for frame in every mode.
+class EveryModeTest : public RenderTest {
+protected:
+    void ExpectTheReferenceInEveryMode(Tentity& model) {
+        scene.Entities = {&model};
+        for (TRenderMode mode : kModes) {
+            model.RenderMode = mode;
+            const TRgbImage reference = ReferenceFrame();
+            ASSERT_FALSE(Uniform(reference, kBackground)) << "the model is out of view";
+            EXPECT_TRUE(SameFrame(reference, Frame())) << ModeName(mode);
+        }
+    }
+};
+
 // --- Far from the origin ------------------------------------------------------------------
 
 struct FarCase {
@@ -40,7 +54,7 @@ void PrintTo(const FarCase& c, std::ostream* os) {
     *os << c.Name;
 }
 
-class FarFromTheOriginTest : public RenderTest, public ::testing::WithParamInterface<FarCase> {};
+class FarFromTheOriginTest : public EveryModeTest, public ::testing::WithParamInterface<FarCase> {};
 
 // GL transforms in single precision: with coordinates near 1e5 or 1e6 a point 40 units before
 // the eye lands pixels away from its exact place, and nothing the drawing decides for GL may
@@ -50,13 +64,7 @@ TEST_P(FarFromTheOriginTest, EveryPixelInEveryMode) {
     BuildFarPatch(model, GetParam().Distance, GetParam().Rotation, 20000);
     model.Rotation = GetParam().Rotation;
     model.Position = {0, 0, static_cast<float>(-(GetParam().Distance + 40))};
-    scene.Entities = {&model};
-    for (TRenderMode mode : kModes) {
-        model.RenderMode = mode;
-        const TRgbImage reference = ReferenceFrame();
-        ASSERT_FALSE(Uniform(reference, kBackground)) << "the model is out of view";
-        EXPECT_TRUE(SameFrame(reference, Frame())) << ModeName(mode);
-    }
+    ExpectTheReferenceInEveryMode(model);
 }
 
 INSTANTIATE_TEST_SUITE_P(Distances, FarFromTheOriginTest,
@@ -139,7 +147,7 @@ void PrintTo(const BatchCase& c, std::ostream* os) {
     *os << c.Name;
 }
 
-class BatchTest : public RenderTest, public ::testing::WithParamInterface<BatchCase> {};
+class BatchTest : public EveryModeTest, public ::testing::WithParamInterface<BatchCase> {};
 
 // Corners go to GL in draw calls of a bounded size; in point mode kept faces send points and
 // the others triangles, and each point once while the table of points holds it. None of it
@@ -150,13 +158,7 @@ TEST_P(BatchTest, EveryPixelInEveryMode) {
     BuildLayeredGrid(model, GetParam().Layout);
     model.Position = {0, 0, -9};
     model.Rotation = {-25, 15, 0};
-    scene.Entities = {&model};
-    for (TRenderMode mode : kModes) {
-        model.RenderMode = mode;
-        const TRgbImage reference = ReferenceFrame();
-        ASSERT_FALSE(Uniform(reference, kBackground)) << "the model is out of view";
-        EXPECT_TRUE(SameFrame(reference, Frame())) << ModeName(mode);
-    }
+    ExpectTheReferenceInEveryMode(model);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -181,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- View scale -------------------------------------------------------------------------------
 
-class ViewScaleTest : public RenderTest, public ::testing::WithParamInterface<float> {};
+class ViewScaleTest : public EveryModeTest, public ::testing::WithParamInterface<float> {};
 
 // The scale applies after the rotations; the shortcuts' bound of GL's error takes the scaled
 // matrix as it is.
@@ -192,13 +194,7 @@ TEST_P(ViewScaleTest, EveryPixelInEveryMode) {
     model.Position = {0, 0, -12};
     model.Rotation = {-40, 10, 25};
     model.ViewScale = GetParam();
-    scene.Entities = {&model};
-    for (TRenderMode mode : kModes) {
-        model.RenderMode = mode;
-        const TRgbImage reference = ReferenceFrame();
-        ASSERT_FALSE(Uniform(reference, kBackground)) << "the model is out of view";
-        EXPECT_TRUE(SameFrame(reference, Frame())) << ModeName(mode);
-    }
+    ExpectTheReferenceInEveryMode(model);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, ViewScaleTest, ::testing::Values(0.3f, 1.7f, 4.0f),
