@@ -386,7 +386,10 @@ void TForm1::Open1Click() {
 
 void TForm1::DoFileOpen() {
     if (opening_) return; // one opening at a time: a drop or a reload meanwhile is ignored
-    TOpening::TResult read = RunOpening(OpenDialog1.FileName);
+    ShowOpening(RunOpening(OpenDialog1.FileName));
+}
+
+void TForm1::ShowOpening(TOpening::TResult read) {
     ReportTiming("model read");
     model_.Release();
     ui->Panel1->setEnabled(true);
@@ -641,8 +644,8 @@ void TForm1::FileChanged() {
         return;
     }
     if (!model_.HasManipulator()) {
-        // Nothing shown to keep: the file is opened as the menu does.
-        DoFileOpen();
+        // Nothing shown to keep: what was read is shown as the menu's opening shows it.
+        ShowOpening(std::move(read));
         return;
     }
     const std::size_t faces = read.Entity->Faces.size(), points = read.Entity->Points.size();

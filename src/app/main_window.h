@@ -190,6 +190,9 @@ private:
     /// Reads `fileName` on a thread of its own and waits for it in an event loop of its own,
     /// with the window alive and its input held back; returns what the opening made.
     TOpening::TResult RunOpening(const std::string& fileName);
+    /// Puts what an opening read in place of the shown model (or leaves the opening broken
+    /// off with its error) and brings the window in line.
+    void ShowOpening(TOpening::TResult read);
     void BringControlsInLine();
     void ShowModelState();
     void ShowRenderMode(QAction* item);
