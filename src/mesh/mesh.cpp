@@ -65,6 +65,7 @@ void Tentity::PointsMoved() {
 void Tentity::Clear() {
     Faces.clear();
     Points.clear();
+    HiddenEdges.clear();
     index_->Invalidate();
     Touch();
 }

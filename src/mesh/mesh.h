@@ -181,6 +181,11 @@ public:
     /// Uniform scale about the origin, applied after the rotations; 1 draws the model as it
     /// is (the view's Fit changes it). Lighting is the same at every scale.
     float ViewScale = 1;
+    /// Per face, in the order of Faces, the edges that the solid-with-edges picture leaves
+    /// out: bit i (0..2) hides the edge from vertex i to vertex (i + 1) mod 3. The readers set
+    /// it for the diagonal that splits a four-cornered face and for edges the file marks
+    /// invisible. Empty when no face hides an edge; otherwise as long as Faces.
+    std::vector<std::uint8_t> HiddenEdges;
     /// Kept between frames by Draw (entity_draw.cpp): the structure of its vertex arrays.
     mutable std::shared_ptr<void> DrawCache;
 
