@@ -54,30 +54,30 @@ TAbout::TAbout(QWidget* parent)
     ui->setupUi(this);
     // The name and version come from the build, not from the layout.
     setWindowTitle(QStringLiteral("About ") + QString::fromUtf8(kApplicationTitle));
-    ui->Label1->setText(QString::fromUtf8(kApplicationTitle));
+    ui->titleLabel->setText(QString::fromUtf8(kApplicationTitle));
     move(230, 172);
     setFixedSize(size());
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);
     setPalette(white);
-    ui->Image1->setPixmap(QPixmap::fromImage(AboutPicture()));
-    ui->Label7->setText(AlignedWithBlanks(ui->Label7->text(), ui->Label7->fontMetrics()));
+    ui->picture->setPixmap(QPixmap::fromImage(AboutPicture()));
+    ui->creditsLabel->setText(
+        AlignedWithBlanks(ui->creditsLabel->text(), ui->creditsLabel->fontMetrics()));
 
-    GoToWeb1.Url = ui->Label5->text();
-    GoToWeb1.BrowserState = gwMaximized;
+    goToWeb.Url = ui->linkLabel->text();
+    goToWeb.BrowserState = gwMaximized;
 
-    connect(ui->Label5, &TLinkLabel::clicked, this, [this] { Guarded([this] { Label5Click(); }); });
-    connect(ui->Button1, &QPushButton::clicked, this,
-            [this] { Guarded([this] { Button1Click(); }); });
+    connect(ui->linkLabel, &TLinkLabel::clicked, this, [this] { Guarded([this] { onLink(); }); });
+    connect(ui->okButton, &QPushButton::clicked, this, [this] { Guarded([this] { onOk(); }); });
 }
 
 TAbout::~TAbout() = default;
 
-void TAbout::Label5Click() {
-    GoToWeb1.Execute();
+void TAbout::onLink() {
+    goToWeb.Execute();
 }
 
-void TAbout::Button1Click() {
+void TAbout::onOk() {
     hide();
 }
 

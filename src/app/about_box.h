@@ -31,13 +31,13 @@ public:
     explicit TAbout(QWidget* parent = nullptr);
     ~TAbout() override;
 
-    /// The link: opens GoToWeb1's address; whether a browser started is not looked at.
-    void Label5Click();
+    /// The link: opens goToWeb's address; whether a browser started is not looked at.
+    void onLink();
     /// OK: hides the box.
-    void Button1Click();
+    void onOk();
 
     /// Opens the project's web site (Url: the link's text) in a maximised browser window.
-    TGoToWeb GoToWeb1;
+    TGoToWeb goToWeb;
 
 protected:
     /// Esc is bound to nothing; Enter acts as OK.

@@ -15,31 +15,31 @@ TColour::TColour(TForm1& form1, QWidget* parent)
     ui->setupUi(this);
     move(192, 107);
     setFixedSize(size());
-    connect(ui->Button1, &QPushButton::clicked, this,
-            [this] { Guarded([this] { Button1Click(); }); });
-    connect(ui->Button2, &QPushButton::clicked, this,
-            [this] { Guarded([this] { Button2Click(); }); });
+    connect(ui->okButton, &QPushButton::clicked, this, [this] { Guarded([this] { onOk(); }); });
+    connect(ui->cancelButton, &QPushButton::clicked, this,
+            [this] { Guarded([this] { onCancel(); }); });
 }
 
 TColour::~TColour() = default;
 
-void TColour::Button1Click() {
+void TColour::onOk() {
     for (int i = 1; i <= 6; ++i) {
         QLineEdit* target = form1_.ColourEdit(i);
         const QString text = ColourEdit(i)->text();
         // An assignment of the text already there is no change and runs nothing.
         if (target->text() != text) target->setText(text);
     }
-    form1_.ChangeColour(ui->Button1);
+    form1_.ChangeColour(ui->okButton);
     hide();
 }
 
-void TColour::Button2Click() {
+void TColour::onCancel() {
     hide();
 }
 
 QLineEdit* TColour::ColourEdit(int number) const {
-    QLineEdit* const edits[6] = {ui->Edit1, ui->Edit2, ui->Edit3, ui->Edit4, ui->Edit5, ui->Edit6};
+    QLineEdit* const edits[6] = {ui->backgroundRed, ui->backgroundGreen, ui->backgroundBlue,
+                                 ui->objectRed,     ui->objectGreen,     ui->objectBlue};
     return number >= 1 && number <= 6 ? edits[number - 1] : nullptr;
 }
 

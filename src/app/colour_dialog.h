@@ -23,12 +23,12 @@ public:
     explicit TColour(TForm1& form1, QWidget* parent = nullptr);
     ~TColour() override;
 
-    /// OK: copies Edit1 to Edit6 into the main window's edits of the same names (each change
-    /// runs the main window's ChangeColour there and then), applies them once more, hides.
+    /// OK: copies backgroundRed to objectBlue into the main window's edits of the same names (each
+    /// change runs the main window's ChangeColour there and then), applies them once more, hides.
     /// An error of that last application escapes, and the dialog stays open.
-    void Button1Click();
+    void onOk();
     /// Cancel: hides; nothing is copied.
-    void Button2Click();
+    void onCancel();
 
     /// The dialog's edit of that name (`number` 1..6).
     QLineEdit* ColourEdit(int number) const;

@@ -48,7 +48,7 @@ namespace pv {
 
 namespace {
 
-constexpr int kViewWidth = 639; ///< Panel1 at the window's design size
+constexpr int kViewWidth = 639; ///< viewPanel at the window's design size
 constexpr int kViewHeight = 425;
 /// The least height left to the view when the window is made small.
 constexpr int kMinViewHeight = 40;
@@ -159,23 +159,23 @@ TForm1::TForm1(TViewerEnvironment environment, QWidget* parent)
                                       : std::make_unique<TSettings>()) {
     ui->setupUi(this);
     setWindowTitle(QString::fromUtf8(kApplicationTitle)); // the version from the build
-    ImageList1 = {QIcon(":/forms/open_folder.xpm"), QIcon(":/forms/solid_cube.xpm"),
-                  QIcon(":/forms/wire_cube.xpm")};
+    ImageList = {QIcon(":/forms/open_folder.xpm"), QIcon(":/forms/solid_cube.xpm"),
+                 QIcon(":/forms/wire_cube.xpm")};
 
     auto view = std::make_unique<TGlWindow>();
     view_ = view.get();
-    viewContainer_ = QWidget::createWindowContainer(view.release(), ui->Panel1);
-    viewContainer_->setObjectName("Panel1View");
+    viewContainer_ = QWidget::createWindowContainer(view.release(), ui->viewPanel);
+    viewContainer_->setObjectName("viewContainer");
     // The view takes the keyboard when clicked or tabbed to, for the view commands' keys.
     viewContainer_->setFocusPolicy(Qt::StrongFocus);
-    ui->Panel1Layout->addWidget(viewContainer_);
-    ui->Panel1->setMinimumHeight(kMinViewHeight);
+    ui->viewPanelLayout->addWidget(viewContainer_);
+    ui->viewPanel->setMinimumHeight(kMinViewHeight);
 
     CreateStatusPanels();
-    ui->ReloadOnChange1->setChecked(settings_->ReloadOnChange());
-    ui->ReadAllMeshes1->setChecked(environment_.AllMeshesForThisRun || settings_->AllMeshes());
+    ui->actionReloadOnChange->setChecked(settings_->ReloadOnChange());
+    ui->actionReadAllMeshes->setChecked(environment_.AllMeshesForThisRun || settings_->AllMeshes());
     recentFiles_ = settings_->RecentFiles();
-    watch_ = std::make_unique<TFileWatch>([this] { Guarded([this] { FileChanged(); }); });
+    watch_ = std::make_unique<TFileWatch>([this] { Guarded([this] { onFileChanged(); }); });
 
     setAcceptDrops(true);
     ConnectHandlers();
@@ -183,7 +183,7 @@ TForm1::TForm1(TViewerEnvironment environment, QWidget* parent)
     FillRecentMenu();
     FitLayoutToFont();
     PlaceWindow();
-    Guarded([this] { FormCreate(); });
+    Guarded([this] { openStartupFile(); });
 }
 
 TForm1::~TForm1() = default;
@@ -195,21 +195,21 @@ void TForm1::SetDialogs(TColour* colour, TAbout* about) {
 
 void TForm1::CreateStatusPanels() {
     for (int i = 0; i < 2; ++i) {
-        auto* panel = new QLabel(ui->StatusBar1);
-        panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        auto* panel = new QLabel(ui->statusBar);
+        panel->setObjectName(i == 0 ? QStringLiteral("helpPanel") : QStringLiteral("ratePanel"));
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        ui->StatusBar1->addWidget(panel);
+        ui->statusBar->addWidget(panel);
         statusPanels_[i] = panel;
     }
     // The last panel takes what the others leave and gives way first.
-    statusPanel2_ = new TElidedLabel(ui->StatusBar1);
-    statusPanel2_->setObjectName(QStringLiteral("StatusPanel2"));
+    statusPanel2_ = new TElidedLabel(ui->statusBar);
+    statusPanel2_->setObjectName(QStringLiteral("summaryPanel"));
     statusPanel2_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    ui->StatusBar1->addWidget(statusPanel2_, 1);
+    ui->statusBar->addWidget(statusPanel2_, 1);
     statusPanels_[0]->setText(kStatusHelp);
     // Shown only while an opening runs.
-    progressPanel_ = new TProgressPanel(ui->StatusBar1);
-    ui->StatusBar1->addPermanentWidget(progressPanel_);
+    progressPanel_ = new TProgressPanel(ui->statusBar);
+    ui->statusBar->addPermanentWidget(progressPanel_);
     progressPanel_->hide();
     connect(progressPanel_->CancelButton(), &QPushButton::clicked, this,
             [this] { CancelOpening(); });
@@ -219,7 +219,8 @@ void TForm1::FitLayoutToFont() {
     ensurePolished();
     // The bands of the cool bar place their controls by hand: each grows by what its
     // captions need beyond the design widths, and the bands after it move along.
-    for (QWidget* band : {ui->ToolBar1, ui->ToolBar2, ui->Panel2, ui->Panel3, ui->Panel4}) {
+    for (QWidget* band :
+         {ui->fileBar, ui->renderModeBar, ui->blockPanel, ui->backgroundPanel, ui->objectPanel}) {
         const int growth = FitCaptions(band);
         if (growth > 0) band->setFixedWidth(band->minimumWidth() + growth);
     }
@@ -238,38 +239,35 @@ void TForm1::FitLayoutToFont() {
     // the status bar's fixed panels, and the bars' heights with a strip of view between.
     LayOutNow();
     const int width =
-        std::max(ui->CoolBar1->sizeHint().width(), ui->StatusBar1->minimumSizeHint().width());
-    const int height = ui->MainMenu1->sizeHint().height() + ui->CoolBar1->sizeHint().height() +
-                       kMinViewHeight + ui->StatusBar1->sizeHint().height();
+        std::max(ui->coolBar->sizeHint().width(), ui->statusBar->minimumSizeHint().width());
+    const int height = ui->menuBar->sizeHint().height() + ui->coolBar->sizeHint().height() +
+                       kMinViewHeight + ui->statusBar->sizeHint().height();
     setMinimumSize(width, height);
 }
 
 void TForm1::ConnectHandlers() {
-    connect(ui->Open1, &QAction::triggered, this, Handler([this] { Open1Click(); }));
-    connect(ui->ToolButton1, &QToolButton::clicked, this, Handler([this] { Open1Click(); }));
-    connect(ui->Exit1, &QAction::triggered, this, Handler([this] { close(); }));
-    connect(ui->Reload1, &QAction::triggered, this, Handler([this] { Reload1Click(); }));
-    connect(ui->ReloadOnChange1, &QAction::toggled, this,
-            [this](bool on) { Guarded([this, on] { ReloadOnChange1Click(on); }); });
-    connect(ui->ReadAllMeshes1, &QAction::toggled, this,
-            [this](bool on) { Guarded([this, on] { ReadAllMeshes1Click(on); }); });
-    connect(ui->SavePicture1, &QAction::triggered, this, Handler([this] { SavePicture1Click(); }));
-    connect(ui->RecentFiles1, &QMenu::aboutToShow, this, [this] { FillRecentMenu(); });
-    for (QAction* item : {ui->Solid1, ui->Wireframe1, ui->Points1})
-        connect(item, &QAction::triggered, this, Handler([this, item] { Solid1Click(item); }));
-    connect(ui->Colour1, &QAction::triggered, this, Handler([this] { Colour1Click(); }));
-    connect(ui->About1, &QAction::triggered, this, Handler([this] { About1Click(); }));
-    connect(ui->ToolButton2, &QToolButton::clicked, this, Handler([this] { ToolButton2Click(); }));
-    connect(ui->ToolButton3, &QToolButton::clicked, this, Handler([this] { ToolButton3Click(); }));
-    connect(ui->ToolButton4, &QToolButton::clicked, this, Handler([this] { ToolButton4Click(); }));
-    connect(ui->SpeedButton1, &QToolButton::clicked, this,
-            Handler([this] { SpeedButton1Click(); }));
-    connect(ui->SpeedButton2, &QToolButton::clicked, this,
-            Handler([this] { SpeedButton2Click(); }));
-    connect(ui->SpeedButton3, &QToolButton::clicked, this,
-            Handler([this] { SpeedButton3Click(); }));
-    connect(ui->SpeedButton4, &QToolButton::clicked, this,
-            Handler([this] { SpeedButton4Click(); }));
+    connect(ui->actionOpen, &QAction::triggered, this, Handler([this] { onOpen(); }));
+    connect(ui->openButton, &QToolButton::clicked, this, Handler([this] { onOpen(); }));
+    connect(ui->actionExit, &QAction::triggered, this, Handler([this] { close(); }));
+    connect(ui->actionReload, &QAction::triggered, this, Handler([this] { onReload(); }));
+    connect(ui->actionReloadOnChange, &QAction::toggled, this,
+            [this](bool on) { Guarded([this, on] { onReloadOnChange(on); }); });
+    connect(ui->actionReadAllMeshes, &QAction::toggled, this,
+            [this](bool on) { Guarded([this, on] { onReadAllMeshes(on); }); });
+    connect(ui->actionSavePicture, &QAction::triggered, this, Handler([this] { onSavePicture(); }));
+    connect(ui->recentMenu, &QMenu::aboutToShow, this, [this] { FillRecentMenu(); });
+    for (QAction* item : {ui->actionSolid, ui->actionWireframe, ui->actionPoints})
+        connect(item, &QAction::triggered, this, Handler([this, item] { onRenderMode(item); }));
+    connect(ui->actionColour, &QAction::triggered, this, Handler([this] { onColour(); }));
+    connect(ui->actionAbout, &QAction::triggered, this, Handler([this] { onAbout(); }));
+    connect(ui->solidButton, &QToolButton::clicked, this, Handler([this] { onRenderSolid(); }));
+    connect(ui->wireframeButton, &QToolButton::clicked, this,
+            Handler([this] { onRenderWireframe(); }));
+    connect(ui->pointsButton, &QToolButton::clicked, this, Handler([this] { onRenderPoints(); }));
+    connect(ui->holdRotZ, &QToolButton::clicked, this, Handler([this] { onHoldRotZ(); }));
+    connect(ui->holdRotX, &QToolButton::clicked, this, Handler([this] { onHoldRotX(); }));
+    connect(ui->holdRotY, &QToolButton::clicked, this, Handler([this] { onHoldRotY(); }));
+    connect(ui->holdDepth, &QToolButton::clicked, this, Handler([this] { onHoldDepth(); }));
     for (int i = 1; i <= 6; ++i) {
         QLineEdit* edit = ColourEdit(i);
         connect(edit, &QLineEdit::textChanged, this, Handler([this, edit] { ChangeColour(edit); }));
@@ -278,14 +276,14 @@ void TForm1::ConnectHandlers() {
     // The view panel reports mouse events only while it is enabled.
     auto mouse = [this](void (TForm1::*handler)(TShiftState, int, int)) {
         return [this, handler](TShiftState shift, int x, int y) {
-            if (ui->Panel1->isEnabled()) Guarded([&] { (this->*handler)(shift, x, y); });
+            if (ui->viewPanel->isEnabled()) Guarded([&] { (this->*handler)(shift, x, y); });
         };
     };
-    view_->OnMouseDown = mouse(&TForm1::Panel1MouseDown);
-    view_->OnMouseMove = mouse(&TForm1::Panel1MouseMove);
-    view_->OnMouseUp = mouse(&TForm1::Panel1MouseUp);
+    view_->OnMouseDown = mouse(&TForm1::onViewMouseDown);
+    view_->OnMouseMove = mouse(&TForm1::onViewMouseMove);
+    view_->OnMouseUp = mouse(&TForm1::onViewMouseUp);
     view_->OnWheel = [this](int steps) {
-        if (ui->Panel1->isEnabled()) Guarded([&] { Panel1Wheel(steps); });
+        if (ui->viewPanel->isEnabled()) Guarded([&] { onViewWheel(steps); });
     };
     view_->OnKey = [this](int key, Qt::KeyboardModifiers modifiers) {
         return ViewKey(key, modifiers);
@@ -302,17 +300,19 @@ void TForm1::ConnectViewCommands() {
         std::function<void()> Run;
     };
     const TCommand commands[] = {
-        {ui->FitInView1, Qt::Key_Home, Qt::NoModifier,
+        {ui->actionFit, Qt::Key_Home, Qt::NoModifier,
          [this] { model_.FitInView(view_->PixelWidth(), view_->PixelHeight()); }},
-        {ui->ResetView1, Qt::Key_Home, Qt::ControlModifier, [this] { model_.ResetView(); }},
-        {ui->Nearer1, Qt::Key_PageUp, Qt::NoModifier, [this] { model_.MoveNearer(1); }},
-        {ui->Farther1, Qt::Key_PageDown, Qt::NoModifier, [this] { model_.MoveNearer(-1); }},
-        {ui->TurnXMinus1, Qt::Key_Up, Qt::NoModifier, [this] { model_.Turn(TAxis::X, -5); }},
-        {ui->TurnXPlus1, Qt::Key_Down, Qt::NoModifier, [this] { model_.Turn(TAxis::X, 5); }},
-        {ui->TurnYMinus1, Qt::Key_Left, Qt::NoModifier, [this] { model_.Turn(TAxis::Y, -5); }},
-        {ui->TurnYPlus1, Qt::Key_Right, Qt::NoModifier, [this] { model_.Turn(TAxis::Y, 5); }},
-        {ui->TurnZMinus1, Qt::Key_Left, Qt::ShiftModifier, [this] { model_.Turn(TAxis::Z, -5); }},
-        {ui->TurnZPlus1, Qt::Key_Right, Qt::ShiftModifier, [this] { model_.Turn(TAxis::Z, 5); }},
+        {ui->actionResetView, Qt::Key_Home, Qt::ControlModifier, [this] { model_.ResetView(); }},
+        {ui->actionNearer, Qt::Key_PageUp, Qt::NoModifier, [this] { model_.MoveNearer(1); }},
+        {ui->actionFarther, Qt::Key_PageDown, Qt::NoModifier, [this] { model_.MoveNearer(-1); }},
+        {ui->actionTurnXMinus, Qt::Key_Up, Qt::NoModifier, [this] { model_.Turn(TAxis::X, -5); }},
+        {ui->actionTurnXPlus, Qt::Key_Down, Qt::NoModifier, [this] { model_.Turn(TAxis::X, 5); }},
+        {ui->actionTurnYMinus, Qt::Key_Left, Qt::NoModifier, [this] { model_.Turn(TAxis::Y, -5); }},
+        {ui->actionTurnYPlus, Qt::Key_Right, Qt::NoModifier, [this] { model_.Turn(TAxis::Y, 5); }},
+        {ui->actionTurnZMinus, Qt::Key_Left, Qt::ShiftModifier,
+         [this] { model_.Turn(TAxis::Z, -5); }},
+        {ui->actionTurnZPlus, Qt::Key_Right, Qt::ShiftModifier,
+         [this] { model_.Turn(TAxis::Z, 5); }},
     };
     // The keys are no shortcuts of the items: a shortcut would also take them from the colour
     // edits. The window and the view hand them on instead (ViewKey); the menu shows them.
@@ -342,8 +342,8 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
 }
 
 void TForm1::PlaceWindow() {
-    const int height = ui->MainMenu1->sizeHint().height() + ui->CoolBar1->sizeHint().height() +
-                       kViewHeight + ui->StatusBar1->sizeHint().height();
+    const int height = ui->menuBar->sizeHint().height() + ui->coolBar->sizeHint().height() +
+                       kViewHeight + ui->statusBar->sizeHint().height();
     QRect place(260, 82, kViewWidth, height);
     if (const std::optional<QRect> remembered = settings_->WindowRect()) {
         const QScreen* screen = QGuiApplication::screenAt(remembered->center());
@@ -368,36 +368,36 @@ double TForm1::Now() const {
     return environment_.TimeOfDay();
 }
 
-void TForm1::FormCreate() {
+void TForm1::openStartupFile() {
     const std::string name = StartupFileName(environment_.Arguments);
     if (!environment_.IsFile(name)) return;
-    OpenDialog1.FileName = name;
+    OpenDialog.FileName = name;
     DoFileOpen();
 }
 
-void TForm1::FormClose() {
+void TForm1::releaseModel() {
     watch_->Watch(QString());
     model_.Release();
 }
 
-void TForm1::Open1Click() {
-    if (OpenDialog1.Execute(this)) DoFileOpen();
+void TForm1::onOpen() {
+    if (OpenDialog.Execute(this)) DoFileOpen();
 }
 
 void TForm1::DoFileOpen() {
     if (opening_) return; // one opening at a time: a drop or a reload meanwhile is ignored
-    ShowOpening(RunOpening(OpenDialog1.FileName));
+    ShowOpening(RunOpening(OpenDialog.FileName));
 }
 
 void TForm1::ShowOpening(TOpening::TResult read) {
     ReportTiming("model read");
     model_.Release();
-    ui->Panel1->setEnabled(true);
+    ui->viewPanel->setEnabled(true);
     // No winId() on the panel or the container here: that would give them native windows of
     // their own, stacked above the view's window. The view creates its window itself.
-    const qreal ratio = ui->Panel1->devicePixelRatioF();
-    const int width = DevicePixels(ui->Panel1->width(), ratio);
-    const int height = DevicePixels(ui->Panel1->height(), ratio);
+    const qreal ratio = ui->viewPanel->devicePixelRatioF();
+    const int width = DevicePixels(ui->viewPanel->width(), ratio);
+    const int height = DevicePixels(ui->viewPanel->height(), ratio);
     const auto closeIfAsked = [this] {
         if (closeAfterOpening_) QTimer::singleShot(0, this, [this] { close(); });
     };
@@ -420,7 +420,7 @@ void TForm1::ShowOpening(TOpening::TResult read) {
 
 TOpenSettings TForm1::OpeningSettings() const {
     TOpenSettings settings;
-    settings.AllMeshes = ui->ReadAllMeshes1->isChecked();
+    settings.AllMeshes = ui->actionReadAllMeshes->isChecked();
     // A reading of 3DFACEs that finds nothing tells what the other reading would find.
     settings.CountOtherReading = !settings.AllMeshes;
     settings.OpenSource = environment_.OpenSource;
@@ -479,7 +479,7 @@ QPushButton* TForm1::OpeningCancelButton() const {
     return progressPanel_->isVisible() ? progressPanel_->CancelButton() : nullptr;
 }
 
-void TForm1::ReadAllMeshes1Click(bool on) {
+void TForm1::onReadAllMeshes(bool on) {
     // A reading asked for on the command line is for that run; a choice in the menu stays.
     if (!environment_.AllMeshesForThisRun || !on) {
         settings_->SetAllMeshes(on);
@@ -490,10 +490,10 @@ void TForm1::ReadAllMeshes1Click(bool on) {
 void TForm1::AfterOpening(bool complete, bool cancelled) {
     if (complete) {
         for (QWidget* control :
-             {static_cast<QWidget*>(ui->ToolBar2), static_cast<QWidget*>(ui->Panel2),
-              static_cast<QWidget*>(ui->Panel3), static_cast<QWidget*>(ui->Panel4)})
+             {static_cast<QWidget*>(ui->renderModeBar), static_cast<QWidget*>(ui->blockPanel),
+              static_cast<QWidget*>(ui->backgroundPanel), static_cast<QWidget*>(ui->objectPanel)})
             control->setEnabled(true);
-        ui->Objectmode1->setEnabled(true);
+        ui->objectMenu->setEnabled(true);
     }
     view_->SetOverlayText(QString());
     if (model_.Entity) {
@@ -531,8 +531,8 @@ void TForm1::AfterOpening(bool complete, bool cancelled) {
 }
 
 void TForm1::RememberOpened() {
-    const std::string& name = OpenDialog1.FileName;
-    if (ui->ReloadOnChange1->isChecked()) watch_->Watch(FromFileSystem(name));
+    const std::string& name = OpenDialog.FileName;
+    if (ui->actionReloadOnChange->isChecked()) watch_->Watch(FromFileSystem(name));
     if (!environment_.IsFile(name)) return;
     std::vector<std::string> list;
     for (const QString& file : recentFiles_)
@@ -549,7 +549,7 @@ void TForm1::RememberOpened() {
 }
 
 void TForm1::FillRecentMenu() {
-    QMenu* menu = ui->RecentFiles1;
+    QMenu* menu = ui->recentMenu;
     menu->clear();
     const QStringList files = recentFiles_;
     int number = 0;
@@ -563,23 +563,22 @@ void TForm1::FillRecentMenu() {
         // A file that has gone since stays listed, but cannot be chosen.
         item->setEnabled(environment_.IsFile(ToFileSystem(file)));
         const std::string name = ToFileSystem(file);
-        connect(item, &QAction::triggered, this, Handler([this, name] { OpenRecent(name); }));
+        connect(item, &QAction::triggered, this, Handler([this, name] { onOpenRecent(name); }));
     }
     menu->setEnabled(number > 0);
 }
 
 void TForm1::ShowModelState() {
     const bool shown = model_.HasManipulator();
-    for (QAction* item : ui->View1->actions())
+    for (QAction* item : ui->viewMenu->actions())
         item->setEnabled(shown);
-    ui->SavePicture1->setEnabled(shown);
-    ui->Reload1->setEnabled(!OpenDialog1.FileName.empty());
+    ui->actionSavePicture->setEnabled(shown);
+    ui->actionReload->setEnabled(!OpenDialog.FileName.empty());
 }
 
 void TForm1::BringControlsInLine() {
-    ShowRenderMode(ui->Solid1);
-    for (QToolButton* button :
-         {ui->SpeedButton1, ui->SpeedButton2, ui->SpeedButton3, ui->SpeedButton4})
+    ShowRenderMode(ui->actionSolid);
+    for (QToolButton* button : {ui->holdRotZ, ui->holdRotX, ui->holdRotY, ui->holdDepth})
         button->setChecked(false);
     // The new scene's background and the new entity's colour; no change handler runs.
     const char* const texts[6] = {"51", "153", "204", "120", "170", "210"};
@@ -591,19 +590,20 @@ void TForm1::BringControlsInLine() {
 }
 
 void TForm1::ShowViewState(const TViewState& state) {
-    QAction* const items[3] = {ui->Points1, ui->Wireframe1, ui->Solid1}; // by mode value
+    QAction* const items[3] = {ui->actionPoints, ui->actionWireframe,
+                               ui->actionSolid}; // by mode value
     if (state.RenderMode >= rmPoints && state.RenderMode <= rmSolid)
         ShowRenderMode(items[state.RenderMode]);
-    const std::pair<QToolButton*, int> blocks[4] = {{ui->SpeedButton1, msRotationZ},
-                                                    {ui->SpeedButton2, msRotationX},
-                                                    {ui->SpeedButton3, msRotationY},
-                                                    {ui->SpeedButton4, msPositionZ}};
+    const std::pair<QToolButton*, int> blocks[4] = {{ui->holdRotZ, msRotationZ},
+                                                    {ui->holdRotX, msRotationX},
+                                                    {ui->holdRotY, msRotationY},
+                                                    {ui->holdDepth, msPositionZ}};
     for (const auto& [button, slot] : blocks)
         button->setChecked(state.Blocked[slot]);
 }
 
-void TForm1::Reload1Click() {
-    if (OpenDialog1.FileName.empty()) return;
+void TForm1::onReload() {
+    if (OpenDialog.FileName.empty()) return;
     const TViewState state = model_.ViewState();
     QStringList texts;
     for (int i = 1; i <= 6; ++i)
@@ -619,15 +619,15 @@ void TForm1::Reload1Click() {
     }
 }
 
-void TForm1::ReloadOnChange1Click(bool on) {
+void TForm1::onReloadOnChange(bool on) {
     settings_->SetReloadOnChange(on);
     settings_->Sync();
-    watch_->Watch(on ? FromFileSystem(OpenDialog1.FileName) : QString());
+    watch_->Watch(on ? FromFileSystem(OpenDialog.FileName) : QString());
 }
 
-void TForm1::FileChanged() {
-    const std::string name = OpenDialog1.FileName;
-    if (opening_ || name.empty() || !ui->ReloadOnChange1->isChecked()) return;
+void TForm1::onFileChanged() {
+    const std::string name = OpenDialog.FileName;
+    if (opening_ || name.empty() || !ui->actionReloadOnChange->isChecked()) return;
     TOpening::TResult read = RunOpening(name);
     if (read.Error) {
         // No box for a change the user did not ask for here: the panel says it, and the
@@ -655,14 +655,14 @@ void TForm1::FileChanged() {
         QString::fromStdString(OpeningSummary(faces, points, true, model_.Report.EntitiesFound)));
 }
 
-void TForm1::SavePicture1Click() {
+void TForm1::onSavePicture() {
     if (!model_.HasManipulator()) return;
-    if (PictureDialog1.FileName.empty() && !OpenDialog1.FileName.empty()) {
-        const QFileInfo model(FromFileSystem(OpenDialog1.FileName));
-        PictureDialog1.FileName =
+    if (PictureDialog.FileName.empty() && !OpenDialog.FileName.empty()) {
+        const QFileInfo model(FromFileSystem(OpenDialog.FileName));
+        PictureDialog.FileName =
             ToFileSystem(model.absoluteDir().filePath(model.completeBaseName() + ".png"));
     }
-    if (PictureDialog1.Execute(this)) SavePicture(PictureDialog1.FileName);
+    if (PictureDialog.Execute(this)) SavePicture(PictureDialog.FileName);
 }
 
 void TForm1::SavePicture(const std::string& fileName) {
@@ -671,36 +671,36 @@ void TForm1::SavePicture(const std::string& fileName) {
     statusPanel2_->SetFullText(QStringLiteral("Picture saved: %1").arg(FromFileSystem(fileName)));
 }
 
-void TForm1::OpenRecent(const std::string& fileName) {
-    OpenDialog1.FileName = fileName;
+void TForm1::onOpenRecent(const std::string& fileName) {
+    OpenDialog.FileName = fileName;
     DoFileOpen();
 }
 
-void TForm1::Panel1Wheel(int steps) {
+void TForm1::onViewWheel(int steps) {
     model_.Wheel(steps);
 }
 
-void TForm1::Panel1MouseDown(TShiftState, int, int) {
+void TForm1::onViewMouseDown(TShiftState, int, int) {
     model_.MouseDown(Now());
 }
 
-void TForm1::Panel1MouseMove(TShiftState shift, int x, int y) {
+void TForm1::onViewMouseMove(TShiftState shift, int x, int y) {
     model_.MouseMove(shift, x, y);
 }
 
-void TForm1::Panel1MouseUp(TShiftState, int, int) {
+void TForm1::onViewMouseUp(TShiftState, int, int) {
     const std::string text = model_.MouseUp(Now(), environment_.DecimalSeparator.toStdString());
     statusPanels_[1]->setText(QString::fromStdString(text));
 }
 
-void TForm1::Colour1Click() {
+void TForm1::onColour() {
     if (!colour_) return;
     colour_->show();
     colour_->raise();
     colour_->activateWindow();
 }
 
-void TForm1::About1Click() {
+void TForm1::onAbout() {
     if (!about_) return;
     about_->show();
     about_->raise();
@@ -708,8 +708,8 @@ void TForm1::About1Click() {
 }
 
 void TForm1::ShowRenderMode(QAction* item) {
-    QAction* const items[3] = {ui->Solid1, ui->Wireframe1, ui->Points1};
-    QToolButton* const buttons[3] = {ui->ToolButton2, ui->ToolButton3, ui->ToolButton4};
+    QAction* const items[3] = {ui->actionSolid, ui->actionWireframe, ui->actionPoints};
+    QToolButton* const buttons[3] = {ui->solidButton, ui->wireframeButton, ui->pointsButton};
     for (int i = 0; i < 3; ++i) {
         items[i]->setChecked(false);
         buttons[i]->setChecked(false);
@@ -721,39 +721,39 @@ void TForm1::ShowRenderMode(QAction* item) {
     }
 }
 
-void TForm1::Solid1Click(QAction* sender) {
-    const TRenderMode mode = sender == ui->Wireframe1 ? rmWireframe
-                             : sender == ui->Points1  ? rmPoints
-                                                      : rmSolid;
+void TForm1::onRenderMode(QAction* sender) {
+    const TRenderMode mode = sender == ui->actionWireframe ? rmWireframe
+                             : sender == ui->actionPoints  ? rmPoints
+                                                           : rmSolid;
     ShowRenderMode(sender);
     model_.SetRenderMode(mode);
 }
 
-void TForm1::ToolButton2Click() {
-    Solid1Click(ui->Solid1);
+void TForm1::onRenderSolid() {
+    onRenderMode(ui->actionSolid);
 }
-void TForm1::ToolButton3Click() {
-    Solid1Click(ui->Wireframe1);
+void TForm1::onRenderWireframe() {
+    onRenderMode(ui->actionWireframe);
 }
-void TForm1::ToolButton4Click() {
-    Solid1Click(ui->Points1);
+void TForm1::onRenderPoints() {
+    onRenderMode(ui->actionPoints);
 }
 
 void TForm1::SetBlocked(QToolButton* button, int slot) {
     model_.SetBlocked(slot, button->isChecked());
 }
 
-void TForm1::SpeedButton1Click() {
-    SetBlocked(ui->SpeedButton1, msRotationZ);
+void TForm1::onHoldRotZ() {
+    SetBlocked(ui->holdRotZ, msRotationZ);
 }
-void TForm1::SpeedButton2Click() {
-    SetBlocked(ui->SpeedButton2, msRotationX);
+void TForm1::onHoldRotX() {
+    SetBlocked(ui->holdRotX, msRotationX);
 }
-void TForm1::SpeedButton3Click() {
-    SetBlocked(ui->SpeedButton3, msRotationY);
+void TForm1::onHoldRotY() {
+    SetBlocked(ui->holdRotY, msRotationY);
 }
-void TForm1::SpeedButton4Click() {
-    SetBlocked(ui->SpeedButton4, msPositionZ);
+void TForm1::onHoldDepth() {
+    SetBlocked(ui->holdDepth, msPositionZ);
 }
 
 void TForm1::ChangeColour(QObject*) {
@@ -764,7 +764,8 @@ void TForm1::ChangeColour(QObject*) {
 }
 
 QLineEdit* TForm1::ColourEdit(int number) const {
-    QLineEdit* const edits[6] = {ui->Edit1, ui->Edit2, ui->Edit3, ui->Edit4, ui->Edit5, ui->Edit6};
+    QLineEdit* const edits[6] = {ui->backgroundRed, ui->backgroundGreen, ui->backgroundBlue,
+                                 ui->objectRed,     ui->objectGreen,     ui->objectBlue};
     return number >= 1 && number <= 6 ? edits[number - 1] : nullptr;
 }
 
@@ -784,7 +785,7 @@ void TForm1::ViewChanged() {
 void TForm1::PaintEmptyView() {
     // No scene draws the view: it shows the plain panel, not what lay over it before.
     if (!model_.Scene || !model_.Scene->Active)
-        view_->PaintBlank(ui->Panel1->palette().color(QPalette::Window));
+        view_->PaintBlank(ui->viewPanel->palette().color(QPalette::Window));
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -797,7 +798,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
     }
     settings_->SetWindowRect(QRect(pos(), size()));
     settings_->Sync();
-    Guarded([this] { FormClose(); });
+    Guarded([this] { releaseModel(); });
     event->accept();
     emit Closed();
 }
@@ -811,7 +812,7 @@ void TForm1::dropEvent(QDropEvent* event) {
     if (file.isEmpty()) return;
     event->acceptProposedAction();
     Guarded([this, &file] {
-        OpenDialog1.FileName = ToFileSystem(file);
+        OpenDialog.FileName = ToFileSystem(file);
         DoFileOpen();
     });
 }

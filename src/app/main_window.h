@@ -83,7 +83,7 @@ struct TPictureDialog {
 class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
-    /// Builds the window from its layout and runs FormCreate, which may open the model named
+    /// Builds the window from its layout and runs openStartupFile, which may open the model named
     /// on the command line before the window is shown.
     explicit TForm1(TViewerEnvironment environment, QWidget* parent = nullptr);
     ~TForm1() override;
@@ -93,10 +93,10 @@ public:
     void SetDialogs(TColour* colour, TAbout* about);
 
     // Handlers; each runs inside the error guard when an event calls it.
-    void FormCreate();
-    void FormClose();
-    void Open1Click();
-    /// Opens the model named by OpenDialog1.FileName. The file is read on a thread of its
+    void openStartupFile();
+    void releaseModel();
+    void onOpen();
+    /// Opens the model named by OpenDialog.FileName. The file is read on a thread of its
     /// own while the window stays alive: it repaints, shows the share read after about 300 ms
     /// with a Cancel button (Esc cancels too), and takes no other input; the close box asks
     /// the reading to stop and closes the window after it. A stopped opening ends as one
@@ -114,44 +114,45 @@ public:
     QPushButton* OpeningCancelButton() const;
     /// File > "Read all mesh entities", checked or not; remembered (unless set for the run
     /// on the command line), it applies from the next opening on.
-    void ReadAllMeshes1Click(bool on);
-    void Panel1MouseDown(TShiftState shift, int x, int y);
-    void Panel1MouseMove(TShiftState shift, int x, int y);
-    void Panel1MouseUp(TShiftState shift, int x, int y);
-    void Colour1Click();
-    void About1Click();
-    /// `sender` is Solid1, Wireframe1 or Points1.
-    void Solid1Click(QAction* sender);
-    void ToolButton2Click();
-    void ToolButton3Click();
-    void ToolButton4Click();
-    void SpeedButton1Click();
-    void SpeedButton2Click();
-    void SpeedButton3Click();
-    void SpeedButton4Click();
+    void onReadAllMeshes(bool on);
+    void onViewMouseDown(TShiftState shift, int x, int y);
+    void onViewMouseMove(TShiftState shift, int x, int y);
+    void onViewMouseUp(TShiftState shift, int x, int y);
+    void onColour();
+    void onAbout();
+    /// `sender` is actionSolid, actionWireframe or actionPoints.
+    void onRenderMode(QAction* sender);
+    void onRenderSolid();
+    void onRenderWireframe();
+    void onRenderPoints();
+    void onHoldRotZ();
+    void onHoldRotX();
+    void onHoldRotY();
+    void onHoldDepth();
     /// Applies the six colour edits (run on every change of their texts; the sender is not
     /// read). Throws ConvertError for a text that is not an integer.
     void ChangeColour(QObject* sender);
 
     /// File > Reload: opens the current file again through DoFileOpen and keeps the view
     /// (rotation, distance, fit scale, render mode, colours, block buttons).
-    void Reload1Click();
+    void onReload();
     /// File > "Reload when the file changes", checked or not; remembered.
-    void ReloadOnChange1Click(bool on);
+    void onReloadOnChange(bool on);
     /// The watched file changed and then stayed still: read it into a new entity that
     /// takes the shown one's place only when the reading succeeds. A failure shows in the
     /// third status panel, and the shown model stays.
-    void FileChanged();
+    void onFileChanged();
     /// File > "Save picture...": asks for a name, then SavePicture.
-    void SavePicture1Click();
+    void onSavePicture();
     /// Writes the view as it stands, at its device-pixel size, as a PNG picture.
     void SavePicture(const std::string& fileName);
     /// Opens a file of File > "Open Recent".
-    void OpenRecent(const std::string& fileName);
+    void onOpenRecent(const std::string& fileName);
     /// Mouse wheel over the view: `steps` notches, positive away from the user.
-    void Panel1Wheel(int steps);
+    void onViewWheel(int steps);
 
-    /// The colour edits Edit1 to Edit6 (`number` 1..6), which the colour dialog assigns.
+    /// The colour edits backgroundRed to objectBlue (`number` 1..6), which the colour dialog
+    /// assigns.
     QLineEdit* ColourEdit(int number) const;
     /// The text of a status-bar panel (0..2), whole even where the panel shows it shortened.
     QString StatusText(int panel) const;
@@ -162,10 +163,10 @@ public:
     TGlWindow& View() { return *view_; }
     TSettings& Settings() { return *settings_; }
 
-    TOpenDialog OpenDialog1;
-    TPictureDialog PictureDialog1;
+    TOpenDialog OpenDialog;
+    TPictureDialog PictureDialog;
     /// The image list: open folder, solid cube, wire cube (16 x 16, with transparency).
-    QList<QIcon> ImageList1;
+    QList<QIcon> ImageList;
 
 signals:
     /// The window was closed and its model released.
@@ -212,7 +213,7 @@ private:
     std::unique_ptr<TSettings> settings_;
     QStringList recentFiles_; ///< as remembered, newest first
     TViewerModel model_;
-    TGlWindow* view_ = nullptr; ///< owned by its container in Panel1
+    TGlWindow* view_ = nullptr; ///< owned by its container in viewPanel
     QWidget* viewContainer_ = nullptr;
     QLabel* statusPanels_[2] = {nullptr, nullptr};
     TElidedLabel* statusPanel2_ = nullptr;

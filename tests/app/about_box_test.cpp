@@ -19,12 +19,12 @@ class AboutBoxTest : public ViewerFixture {
 protected:
     void SetUp() override {
         Start();
-        About->GoToWeb1.DefaultBrowserExec = [] { return QStringLiteral("chromium %U"); };
-        About->GoToWeb1.Launcher = [this](const QString& program, const QStringList& arguments) {
+        About->goToWeb.DefaultBrowserExec = [] { return QStringLiteral("chromium %U"); };
+        About->goToWeb.Launcher = [this](const QString& program, const QStringList& arguments) {
             launches.push_back({program, arguments});
             return browserStarts;
         };
-        Form->About1Click();
+        Form->onAbout();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(About.get()));
         Settle();
     }
@@ -41,7 +41,7 @@ protected:
 TEST_F(AboutBoxTest, PictureIsDecodedAt88By72AndShownAt105By81) {
     const QImage picture = AboutPicture();
     EXPECT_EQ(picture.size(), QSize(88, 72));
-    auto* image = Child<QLabel>("Image1");
+    auto* image = Child<QLabel>("picture");
     EXPECT_EQ(image->geometry(), QRect(32, 24, 105, 81));
     EXPECT_TRUE(image->hasScaledContents());
     // On the screen the whole frame is covered, scaled 105/88 across and 81/72 down.
@@ -64,14 +64,14 @@ TEST_F(AboutBoxTest, TextsAndPlaces) {
     EXPECT_EQ(About->windowTitle(), "About Polyvane 1.3");
     EXPECT_EQ(About->size(), QSize(371, 256));
     EXPECT_EQ(About->palette().color(QPalette::Window), QColor(Qt::white));
-    EXPECT_EQ(Child<QLabel>("Label1")->text(), "Polyvane 1.3");
-    EXPECT_TRUE(Child<QLabel>("Label1")->font().bold());
-    EXPECT_EQ(Child<QLabel>("Label1")->pos(), QPoint(160, 24));
-    EXPECT_TRUE(Child<QLabel>("Label2")->text().startsWith(QChar(0xA9)));
-    EXPECT_EQ(Child<QLabel>("Label5")->text(), About->GoToWeb1.Url);
-    EXPECT_EQ(Child<QLabel>("Label5")->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(Child<QLabel>("titleLabel")->text(), "Polyvane 1.3");
+    EXPECT_TRUE(Child<QLabel>("titleLabel")->font().bold());
+    EXPECT_EQ(Child<QLabel>("titleLabel")->pos(), QPoint(160, 24));
+    EXPECT_TRUE(Child<QLabel>("copyrightLabel")->text().startsWith(QChar(0xA9)));
+    EXPECT_EQ(Child<QLabel>("linkLabel")->text(), About->goToWeb.Url);
+    EXPECT_EQ(Child<QLabel>("linkLabel")->cursor().shape(), Qt::PointingHandCursor);
     // Four lines of credits, the names in one column after blanks.
-    auto* credits = Child<QLabel>("Label7");
+    auto* credits = Child<QLabel>("creditsLabel");
     const QStringList lines = credits->text().split('\n');
     ASSERT_EQ(lines.size(), 4);
     const QFontMetrics metrics = credits->fontMetrics();
@@ -87,30 +87,30 @@ TEST_F(AboutBoxTest, TextsAndPlaces) {
     for (int column : columns)
         EXPECT_NEAR(column, columns.front(), metrics.horizontalAdvance(' '));
     EXPECT_FALSE(credits->text().contains('\t'));
-    EXPECT_EQ(Child<QWidget>("Bevel1")->geometry(), QRect(56, 192, 289, 9));
-    EXPECT_EQ(Child<QPushButton>("Button1")->geometry(), QRect(256, 216, 75, 25));
-    EXPECT_EQ(About->GoToWeb1.BrowserState, gwMaximized);
+    EXPECT_EQ(Child<QWidget>("separatorBevel")->geometry(), QRect(56, 192, 289, 9));
+    EXPECT_EQ(Child<QPushButton>("okButton")->geometry(), QRect(256, 216, 75, 25));
+    EXPECT_EQ(About->goToWeb.BrowserState, gwMaximized);
     // OK is the only control that takes the focus.
     for (QWidget* child : About->findChildren<QWidget*>())
-        EXPECT_EQ(child->focusPolicy() != Qt::NoFocus, child->objectName() == "Button1")
+        EXPECT_EQ(child->focusPolicy() != Qt::NoFocus, child->objectName() == "okButton")
             << child->objectName().toStdString();
 }
 
 TEST_F(AboutBoxTest, LinkStartsTheBrowserMaximisedOnEveryClick) {
-    auto* link = Child<TLinkLabel>("Label5");
+    auto* link = Child<TLinkLabel>("linkLabel");
     QTest::mouseClick(link, Qt::LeftButton);
     QTest::mouseClick(link, Qt::LeftButton);
     ASSERT_EQ(launches.size(), 2u);
     for (const Launch& launch : launches) {
         EXPECT_EQ(launch.program, "chromium");
-        EXPECT_EQ(launch.arguments, (QStringList{"--start-maximized", About->GoToWeb1.Url}));
+        EXPECT_EQ(launch.arguments, (QStringList{"--start-maximized", About->goToWeb.Url}));
     }
     EXPECT_TRUE(About->isVisible());
 }
 
 TEST_F(AboutBoxTest, NoBrowserIsReportedNowhere) {
     browserStarts = false;
-    QTest::mouseClick(Child<TLinkLabel>("Label5"), Qt::LeftButton);
+    QTest::mouseClick(Child<TLinkLabel>("linkLabel"), Qt::LeftButton);
     EXPECT_FALSE(launches.empty());
     EXPECT_TRUE(Errors.Messages.empty());
     EXPECT_TRUE(About->isVisible());
@@ -120,9 +120,9 @@ TEST_F(AboutBoxTest, OkHidesAndEscapeDoesNot) {
     About->activateWindow();
     QTest::keyClick(About.get(), Qt::Key_Escape);
     EXPECT_TRUE(About->isVisible());
-    QTest::mouseClick(Child<QPushButton>("Button1"), Qt::LeftButton);
+    QTest::mouseClick(Child<QPushButton>("okButton"), Qt::LeftButton);
     EXPECT_FALSE(About->isVisible());
-    Form->About1Click();
+    Form->onAbout();
     EXPECT_TRUE(About->isVisible());
 }
 

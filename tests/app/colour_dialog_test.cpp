@@ -54,7 +54,7 @@ class ColourOkTest : public ColourDialogTest, public ::testing::WithParamInterfa
 TEST_P(ColourOkTest, CopiesThenAppliesOnceMore) {
     Type(GetParam().texts);
     const std::uint64_t before = Frames();
-    QTest::mouseClick(Button("Button1"), Qt::LeftButton);
+    QTest::mouseClick(Button("okButton"), Qt::LeftButton);
     Settle();
     EXPECT_EQ(Frames() - before, GetParam().frames);
     EXPECT_EQ(Errors.Messages.size(), GetParam().messages);
@@ -70,7 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
         OkCase{"NothingChanges", {"51", "153", "204", "120", "170", "210"}, 1, 0, true},
         OkCase{"OnlyEdit2Differs", {"51", "0", "204", "120", "170", "210"}, 2, 0, true},
         OkCase{"AllDiffer", {"1", "2", "3", "4", "5", "6"}, 7, 0, true},
-        // One report for the copy of Edit3, one for the last application; the dialog stays.
+        // One report for the copy of backgroundBlue, one for the last application; the dialog
+        // stays.
         OkCase{"LettersInEdit3", {"51", "153", "abc", "120", "170", "210"}, 0, 2, false},
         // Each later copy that changes a text meets the letters again.
         OkCase{"LettersInEdit3AndObjectDiffers", {"51", "153", "abc", "1", "2", "3"}, 0, 5, false},
@@ -80,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ColourDialogTest, PureRedBackground) {
     Type({"255", "0", "0", "120", "170", "210"});
-    QTest::mouseClick(Button("Button1"), Qt::LeftButton);
+    QTest::mouseClick(Button("okButton"), Qt::LeftButton);
     Settle();
     EXPECT_TRUE(Near(GrabView().pixel(5, 5), 255, 0, 0));
     EXPECT_TRUE(Errors.Messages.empty());
@@ -98,13 +99,13 @@ TEST_F(ColourDialogTest, CancelKeepsTheTypedTextsAndChangesNothing) {
     Colour->ColourEdit(2)->setFocus();
     Colour->ColourEdit(2)->selectAll();
     QTest::keyClicks(Colour->ColourEdit(2), "x-9");
-    QTest::mouseClick(Button("Button2"), Qt::LeftButton);
+    QTest::mouseClick(Button("cancelButton"), Qt::LeftButton);
     Settle();
     EXPECT_FALSE(Colour->isVisible());
     EXPECT_EQ(MainTexts(), opened);
     EXPECT_EQ(Frames(), before); // typing in the dialog draws nothing
     EXPECT_TRUE(Errors.Messages.empty());
-    Form->Colour1Click();
+    Form->onColour();
     EXPECT_TRUE(Colour->isVisible());
     EXPECT_EQ(Colour->ColourEdit(2)->text(), "x-9");
 }
@@ -127,16 +128,16 @@ TEST_F(ColourDialogTest, LayoutAndTabOrder) {
     EXPECT_EQ(Colour->windowTitle(), "Colour");
     EXPECT_EQ(Colour->size(), QSize(296, 117));
     EXPECT_TRUE(Colour->windowFlags().testFlag(Qt::Tool));
-    EXPECT_TRUE(Button("Button1")->isDefault());
-    EXPECT_EQ(Button("Button1")->geometry(), QRect(56, 88, 73, 20));
-    EXPECT_EQ(Button("Button2")->geometry(), QRect(144, 88, 75, 20));
+    EXPECT_TRUE(Button("okButton")->isDefault());
+    EXPECT_EQ(Button("okButton")->geometry(), QRect(56, 88, 73, 20));
+    EXPECT_EQ(Button("cancelButton")->geometry(), QRect(144, 88, 75, 20));
     const int xs[] = {136, 184, 240};
     for (int i = 1; i <= 6; ++i)
         EXPECT_EQ(Colour->ColourEdit(i)->geometry(),
                   QRect(xs[(i - 1) % 3], i <= 3 ? 53 : 13, 25, 15));
     QWidget* order[] = {Colour->ColourEdit(4), Colour->ColourEdit(5), Colour->ColourEdit(6),
                         Colour->ColourEdit(3), Colour->ColourEdit(2), Colour->ColourEdit(1),
-                        Button("Button1"),     Button("Button2")};
+                        Button("okButton"),    Button("cancelButton")};
     for (std::size_t i = 1; i < std::size(order); ++i)
         EXPECT_EQ(NextTabStop(order[i - 1]), order[i]) << i;
 }

@@ -8,7 +8,7 @@ namespace {
 
 class EmptyViewTest : public ViewerFixture {
 protected:
-    QColor Panel() const { return Find<QWidget>("Panel1")->palette().color(QPalette::Window); }
+    QColor Panel() const { return Find<QWidget>("viewPanel")->palette().color(QPalette::Window); }
 
     // Pixels of the view, on a grid, that are not the panel's colour.
     int Leftovers() const {

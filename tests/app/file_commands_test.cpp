@@ -73,11 +73,11 @@ TEST_F(FileCommandsTest, TypedMissingNameReachesTheProgramsBox) {
     Start();
     ShowAndSettle();
     const QString missing = QString::fromStdString(files.Path("missing.dxf"));
-    WithDialog([&] { Find<QAction>("Open1")->trigger(); },
+    WithDialog([&] { Find<QAction>("actionOpen")->trigger(); },
                [&](QFileDialog& d) { Type(d, missing); });
     EXPECT_EQ(OtherBoxes, QStringList());
     EXPECT_EQ(Errors.Messages, (std::vector<std::string>{"File not found."}));
-    EXPECT_EQ(Form->OpenDialog1.FileName, missing.toStdString());
+    EXPECT_EQ(Form->OpenDialog.FileName, missing.toStdString());
 }
 
 TEST_F(FileCommandsTest, OpenDialogStartsAtTheFileOpenedLast) {
@@ -85,7 +85,7 @@ TEST_F(FileCommandsTest, OpenDialogStartsAtTheFileOpenedLast) {
     Start({cube}); // opened from the command line
     ShowAndSettle();
     QString folder, name;
-    WithDialog([&] { QTest::mouseClick(Find<QToolButton>("ToolButton1"), Qt::LeftButton); },
+    WithDialog([&] { QTest::mouseClick(Find<QToolButton>("openButton"), Qt::LeftButton); },
                [&](QFileDialog& d) {
                    folder = d.directory().absolutePath();
                    name = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
@@ -101,21 +101,21 @@ TEST_F(FileCommandsTest, OpenDialogStartsAtTheFileOpenedLast) {
 TEST_F(FileCommandsTest, SavedPictureEqualsTheSnapshot) {
     Start();
     ShowAndSettle();
-    EXPECT_FALSE(Find<QAction>("SavePicture1")->isEnabled());
+    EXPECT_FALSE(Find<QAction>("actionSavePicture")->isEnabled());
     const std::string model = files.Write("house.dxf", SampleText("house.dxf"));
     Open(model);
-    ASSERT_TRUE(Find<QAction>("SavePicture1")->isEnabled());
+    ASSERT_TRUE(Find<QAction>("actionSavePicture")->isEnabled());
     QTest::mousePress(&Form->View(), Qt::LeftButton, {}, QPoint(100, 100));
     QTest::mouseMove(&Form->View(), QPoint(100, 101));
     QTest::mouseMove(&Form->View(), QPoint(140, 80));
     QTest::mouseRelease(&Form->View(), Qt::LeftButton, {}, QPoint(140, 80));
-    Find<QAction>("Wireframe1")->trigger();
+    Find<QAction>("actionWireframe")->trigger();
     Form->ColourEdit(1)->setText("0");
     Form->ColourEdit(4)->setText("255");
 
     // Through the dialog, which offers the model's name with ".png" beside it.
     QString offered;
-    WithDialog([&] { Find<QAction>("SavePicture1")->trigger(); },
+    WithDialog([&] { Find<QAction>("actionSavePicture")->trigger(); },
                [&](QFileDialog& d) {
                    offered = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
                    Type(d, QString::fromStdString(files.Path("view")));
@@ -156,19 +156,19 @@ TEST_F(FileCommandsTest, SavedPictureEqualsTheSnapshot) {
 TEST_F(FileCommandsTest, ReloadReadsTheFileAgainAndKeepsTheView) {
     Start();
     ShowAndSettle();
-    EXPECT_FALSE(Find<QAction>("Reload1")->isEnabled());
+    EXPECT_FALSE(Find<QAction>("actionReload")->isEnabled());
     const std::string model = files.Write("model.dxf", SampleText("cube.dxf"));
     Open(model);
     QTest::keyClick(&Form->View(), Qt::Key_Right);
-    Find<QAction>("FitInView1")->trigger();
-    Find<QAction>("Points1")->trigger();
+    Find<QAction>("actionFit")->trigger();
+    Find<QAction>("actionPoints")->trigger();
     Form->ColourEdit(2)->setText("99");
     Form->ColourEdit(6)->setText("7");
-    QTest::mouseClick(Find<QToolButton>("SpeedButton3"), Qt::LeftButton);
+    QTest::mouseClick(Find<QToolButton>("holdRotY"), Qt::LeftButton);
     const TViewState before = Form->Model().ViewState();
 
     files.Write("model.dxf", SampleText("house.dxf"));
-    Find<QAction>("Reload1")->trigger();
+    Find<QAction>("actionReload")->trigger();
     EXPECT_TRUE(Errors.Messages.empty());
     const Tentity& entity = *Form->Model().Entity;
     EXPECT_EQ(entity.Faces.size(), 16u);
@@ -178,9 +178,9 @@ TEST_F(FileCommandsTest, ReloadReadsTheFileAgainAndKeepsTheView) {
     EXPECT_EQ(entity.RenderMode, rmPoints);
     EXPECT_EQ(entity.Colour, (TRgb{120, 170, 7}));
     EXPECT_EQ(Form->Model().Scene->Background[1], before.Background[1]);
-    EXPECT_TRUE(Find<QAction>("Points1")->isChecked());
-    EXPECT_TRUE(Find<QToolButton>("ToolButton4")->isChecked());
-    EXPECT_TRUE(Find<QToolButton>("SpeedButton3")->isChecked());
+    EXPECT_TRUE(Find<QAction>("actionPoints")->isChecked());
+    EXPECT_TRUE(Find<QToolButton>("pointsButton")->isChecked());
+    EXPECT_TRUE(Find<QToolButton>("holdRotY")->isChecked());
     EXPECT_TRUE(Form->Model().Manipulator->Blocked[msRotationY]);
     EXPECT_EQ(Form->ColourEdit(2)->text(), "99");
     EXPECT_EQ(Form->ColourEdit(6)->text(), "7");
@@ -192,8 +192,8 @@ TEST_F(FileCommandsTest, ReloadReadsTheFileAgainAndKeepsTheView) {
 TEST_F(FileCommandsTest, ReloadOnChangeFollowsTheFile) {
     Start();
     ShowAndSettle();
-    EXPECT_FALSE(Find<QAction>("ReloadOnChange1")->isChecked());
-    Find<QAction>("ReloadOnChange1")->trigger();
+    EXPECT_FALSE(Find<QAction>("actionReloadOnChange")->isChecked());
+    Find<QAction>("actionReloadOnChange")->trigger();
     EXPECT_TRUE(Form->Settings().ReloadOnChange());
     const std::string model = files.Write("model.dxf", SampleText("cube.dxf"));
     Open(model);
@@ -221,7 +221,7 @@ TEST_F(FileCommandsTest, ReloadOnChangeFollowsTheFile) {
     EXPECT_TRUE(Errors.Messages.empty());
 
     // Off: changes are left alone.
-    Find<QAction>("ReloadOnChange1")->trigger();
+    Find<QAction>("actionReloadOnChange")->trigger();
     EXPECT_FALSE(Form->Settings().ReloadOnChange());
     files.Write("model.dxf", SampleText("cube.dxf"));
     QTest::qWait(600);
@@ -231,7 +231,7 @@ TEST_F(FileCommandsTest, ReloadOnChangeFollowsTheFile) {
 TEST_F(FileCommandsTest, RecentFilesAreRememberedNewestFirst) {
     Start();
     ShowAndSettle();
-    EXPECT_FALSE(Find<QMenu>("RecentFiles1")->isEnabled());
+    EXPECT_FALSE(Find<QMenu>("recentMenu")->isEnabled());
     std::vector<std::string> names;
     for (int i = 0; i < 7; ++i)
         names.push_back(files.Write("m" + std::to_string(i) + ".dxf", SampleText("cube.dxf")));
@@ -251,7 +251,7 @@ TEST_F(FileCommandsTest, RecentFilesAreRememberedNewestFirst) {
     Form->close();
     fs::remove(names[5]);
     Start();
-    QMenu* menu = Find<QMenu>("RecentFiles1");
+    QMenu* menu = Find<QMenu>("recentMenu");
     emit menu->aboutToShow();
     const QList<QAction*> items = menu->actions();
     ASSERT_EQ(items.size(), 6);
@@ -260,7 +260,7 @@ TEST_F(FileCommandsTest, RecentFilesAreRememberedNewestFirst) {
         EXPECT_EQ(items[i]->isEnabled(), i != 2) << i;
     }
     items[4]->trigger();
-    EXPECT_EQ(Form->OpenDialog1.FileName, names[2]);
+    EXPECT_EQ(Form->OpenDialog.FileName, names[2]);
     EXPECT_TRUE(Form->Model().HasManipulator());
     EXPECT_EQ(Form->RecentFiles().front(), QString::fromStdString(names[2]));
     EXPECT_TRUE(Errors.Messages.empty());
@@ -269,7 +269,7 @@ TEST_F(FileCommandsTest, RecentFilesAreRememberedNewestFirst) {
 TEST_F(FileCommandsTest, WindowPlaceAndReloadChoiceAreRemembered) {
     Start();
     ShowAndSettle();
-    Find<QAction>("ReloadOnChange1")->trigger();
+    Find<QAction>("actionReloadOnChange")->trigger();
     Form->move(300, 200);
     Form->resize(760, 600);
     ASSERT_TRUE(QTest::qWaitFor([&] { return Form->size() == QSize(760, 600); }, kPatience));
@@ -280,7 +280,7 @@ TEST_F(FileCommandsTest, WindowPlaceAndReloadChoiceAreRemembered) {
     Start();
     EXPECT_EQ(Form->pos(), place);
     EXPECT_EQ(Form->size(), QSize(760, 600));
-    EXPECT_TRUE(Find<QAction>("ReloadOnChange1")->isChecked());
+    EXPECT_TRUE(Find<QAction>("actionReloadOnChange")->isChecked());
 
     // A place off the screen of today comes back onto it.
     Form->close();

@@ -25,7 +25,8 @@ namespace pv::test {
 namespace {
 
 // Components that open a model enables.
-const char* const kModelControls[] = {"ToolBar2", "Panel2", "Panel3", "Panel4"};
+const char* const kModelControls[] = {"renderModeBar", "blockPanel", "backgroundPanel",
+                                      "objectPanel"};
 
 class MainWindowTest : public ViewerFixture {
 protected:
@@ -37,13 +38,13 @@ protected:
         return texts;
     }
     bool ModelControlsEnabled() const {
-        bool all = Find<QMenu>("Objectmode1")->isEnabled();
+        bool all = Find<QMenu>("objectMenu")->isEnabled();
         for (const char* name : kModelControls)
             all = all && Find<QWidget>(name)->isEnabled();
         return all;
     }
     bool ModelControlsDisabled() const {
-        bool none = !Find<QMenu>("Objectmode1")->isEnabled();
+        bool none = !Find<QMenu>("objectMenu")->isEnabled();
         for (const char* name : kModelControls)
             none = none && !Find<QWidget>(name)->isEnabled();
         return none;
@@ -63,30 +64,30 @@ TEST_F(MainWindowTest, StartsWithNoModelAndTheModelControlsDisabled) {
     EXPECT_EQ(Form->Model().Entity, nullptr);
     EXPECT_EQ(Form->Model().Manipulator, nullptr);
     EXPECT_TRUE(ModelControlsDisabled());
-    EXPECT_FALSE(Find<QWidget>("Panel1")->isEnabled());
-    EXPECT_TRUE(Find<QAction>("Open1")->isEnabled());
-    EXPECT_TRUE(Find<QToolButton>("ToolButton1")->isEnabled());
-    EXPECT_TRUE(Find<QAction>("Exit1")->isEnabled());
-    EXPECT_TRUE(Find<QAction>("About1")->isEnabled());
-    EXPECT_TRUE(Find<QAction>("Solid1")->isChecked());
-    EXPECT_FALSE(Find<QAction>("Wireframe1")->isChecked());
-    EXPECT_FALSE(Find<QAction>("Points1")->isChecked());
-    EXPECT_TRUE(Find<QToolButton>("ToolButton2")->isChecked());
+    EXPECT_FALSE(Find<QWidget>("viewPanel")->isEnabled());
+    EXPECT_TRUE(Find<QAction>("actionOpen")->isEnabled());
+    EXPECT_TRUE(Find<QToolButton>("openButton")->isEnabled());
+    EXPECT_TRUE(Find<QAction>("actionExit")->isEnabled());
+    EXPECT_TRUE(Find<QAction>("actionAbout")->isEnabled());
+    EXPECT_TRUE(Find<QAction>("actionSolid")->isChecked());
+    EXPECT_FALSE(Find<QAction>("actionWireframe")->isChecked());
+    EXPECT_FALSE(Find<QAction>("actionPoints")->isChecked());
+    EXPECT_TRUE(Find<QToolButton>("solidButton")->isChecked());
     EXPECT_EQ(EditTexts(), (QStringList{"0", "0", "0", "120", "170", "210"}));
     EXPECT_EQ(Form->StatusText(0),
               "drag mouse over the rendering. left button controls Rx, Ry. right button Rz and Z.");
     EXPECT_EQ(Form->StatusText(1), "");
-    EXPECT_EQ(Form->OpenDialog1.Filter, "DXF Objects (*.dxf)");
+    EXPECT_EQ(Form->OpenDialog.Filter, "DXF Objects (*.dxf)");
     EXPECT_TRUE(Errors.Messages.empty());
 }
 
 TEST_F(MainWindowTest, LayoutHasTheDesignedPlacesAndCaptions) {
     Start();
     ShowAndSettle();
-    EXPECT_EQ(Find<QWidget>("Panel1")->size(), QSize(639, 425));
+    EXPECT_EQ(Find<QWidget>("viewPanel")->size(), QSize(639, 425));
     EXPECT_EQ(Form->View().PixelWidth(), 639);
     EXPECT_EQ(Form->View().PixelHeight(), 425);
-    const char* speed[] = {"SpeedButton1", "SpeedButton2", "SpeedButton3", "SpeedButton4"};
+    const char* speed[] = {"holdRotZ", "holdRotX", "holdRotY", "holdDepth"};
     const char* captions[] = {"rX", "rY", "rZ", "Z"};
     const int xs[] = {120, 152, 184, 216};
     for (int i = 0; i < 4; ++i) {
@@ -96,7 +97,7 @@ TEST_F(MainWindowTest, LayoutHasTheDesignedPlacesAndCaptions) {
         EXPECT_TRUE(button->isCheckable());
         EXPECT_FALSE(button->isChecked());
     }
-    const char* modes[] = {"ToolButton2", "ToolButton3", "ToolButton4"};
+    const char* modes[] = {"solidButton", "wireframeButton", "pointsButton"};
     const char* modeCaptions[] = {"Solid", "Wireframe", "Points"};
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(Find<QToolButton>(modes[i])->size(), QSize(55, 21));
@@ -108,26 +109,26 @@ TEST_F(MainWindowTest, LayoutHasTheDesignedPlacesAndCaptions) {
         EXPECT_EQ(edit->geometry(), QRect(editXs[(i - 1) % 3], 5, 25, 16));
         EXPECT_FALSE(edit->hasFrame());
     }
-    EXPECT_EQ(Find<QWidget>("ToolBar1")->width(), 38);
-    EXPECT_EQ(Find<QWidget>("ToolBar2")->width(), 179);
-    EXPECT_EQ(Find<QWidget>("Panel2")->width(), 414);
-    EXPECT_EQ(Find<QWidget>("Panel3")->width(), 259);
-    EXPECT_EQ(Find<QWidget>("Panel4")->width(), 374);
+    EXPECT_EQ(Find<QWidget>("fileBar")->width(), 38);
+    EXPECT_EQ(Find<QWidget>("renderModeBar")->width(), 179);
+    EXPECT_EQ(Find<QWidget>("blockPanel")->width(), 414);
+    EXPECT_EQ(Find<QWidget>("backgroundPanel")->width(), 259);
+    EXPECT_EQ(Find<QWidget>("objectPanel")->width(), 374);
     // Two rows of bands.
-    EXPECT_EQ(Find<QWidget>("ToolBar1")->y(), Find<QWidget>("Panel2")->y());
-    EXPECT_LT(Find<QWidget>("Panel2")->y(), Find<QWidget>("Panel3")->y());
-    EXPECT_EQ(Find<QWidget>("Panel3")->y(), Find<QWidget>("Panel4")->y());
+    EXPECT_EQ(Find<QWidget>("fileBar")->y(), Find<QWidget>("blockPanel")->y());
+    EXPECT_LT(Find<QWidget>("blockPanel")->y(), Find<QWidget>("backgroundPanel")->y());
+    EXPECT_EQ(Find<QWidget>("backgroundPanel")->y(), Find<QWidget>("objectPanel")->y());
     // Menus and their items.
-    EXPECT_EQ(Find<QMenu>("file1")->title(), "&File");
-    EXPECT_EQ(Find<QMenu>("Objectmode1")->title(), "&Object");
-    EXPECT_EQ(Find<QMenu>("Help1")->title(), "&Help");
-    EXPECT_EQ(Find<QAction>("Open1")->text(), "&Open");
-    EXPECT_FALSE(Find<QAction>("Open1")->icon().isNull());
-    EXPECT_EQ(Find<QAction>("Exit1")->text(), "E&xit");
-    EXPECT_TRUE(Find<QAction>("N1")->isSeparator());
-    EXPECT_TRUE(Find<QAction>("N2")->isSeparator());
-    EXPECT_EQ(Form->ImageList1.size(), 3);
-    for (const QIcon& picture : Form->ImageList1)
+    EXPECT_EQ(Find<QMenu>("fileMenu")->title(), "&File");
+    EXPECT_EQ(Find<QMenu>("objectMenu")->title(), "&Object");
+    EXPECT_EQ(Find<QMenu>("helpMenu")->title(), "&Help");
+    EXPECT_EQ(Find<QAction>("actionOpen")->text(), "&Open");
+    EXPECT_FALSE(Find<QAction>("actionOpen")->icon().isNull());
+    EXPECT_EQ(Find<QAction>("actionExit")->text(), "E&xit");
+    EXPECT_TRUE(Find<QAction>("fileSeparator")->isSeparator());
+    EXPECT_TRUE(Find<QAction>("objectSeparator")->isSeparator());
+    EXPECT_EQ(Form->ImageList.size(), 3);
+    for (const QIcon& picture : Form->ImageList)
         EXPECT_EQ(picture.pixmap(16, 16).size(), QSize(16, 16));
 }
 
@@ -163,16 +164,16 @@ TEST_P(CommandLineTest, OpensTheNamedFileBeforeTheWindowShows) {
     EXPECT_TRUE(Errors.Messages.empty());
     if (GetParam().opens) {
         ASSERT_NE(Form->Model().Manipulator, nullptr);
-        EXPECT_EQ(Form->OpenDialog1.FileName, StartupFileName(arguments));
+        EXPECT_EQ(Form->OpenDialog.FileName, StartupFileName(arguments));
         EXPECT_EQ(Form->Model().Entity->Faces.size(), 12u);
         EXPECT_TRUE(ModelControlsEnabled());
         ShowAndSettle();
         EXPECT_TRUE(Near(GrabView().pixel(ViewCentre()), 114, 162, 200)) << "model not shown";
     } else {
         EXPECT_EQ(Form->Model().Scene, nullptr);
-        EXPECT_EQ(Form->OpenDialog1.FileName, "");
+        EXPECT_EQ(Form->OpenDialog.FileName, "");
         EXPECT_TRUE(ModelControlsDisabled());
-        EXPECT_FALSE(Find<QWidget>("Panel1")->isEnabled());
+        EXPECT_FALSE(Find<QWidget>("viewPanel")->isEnabled());
     }
 }
 
@@ -211,7 +212,7 @@ TEST_F(MainWindowTest, CommandLineErrorIsReportedBeforeTheWindowShows) {
     Start({broken});
     EXPECT_FALSE(Form->isVisible());
     EXPECT_EQ(Errors.Messages, (std::vector<std::string>{"'abc' is not a valid integer value."}));
-    EXPECT_TRUE(Find<QWidget>("Panel1")->isEnabled());
+    EXPECT_TRUE(Find<QWidget>("viewPanel")->isEnabled());
     EXPECT_TRUE(ModelControlsDisabled());
 }
 
@@ -219,9 +220,9 @@ TEST_F(MainWindowTest, OpeningShowsTheModelAndBringsTheControlsInLine) {
     Start();
     ShowAndSettle();
     // Controls away from what a new model starts with.
-    Find<QAction>("Wireframe1")->setEnabled(true);
-    Form->Solid1Click(Find<QAction>("Wireframe1"));
-    Find<QToolButton>("SpeedButton2")->setChecked(true);
+    Find<QAction>("actionWireframe")->setEnabled(true);
+    Form->onRenderMode(Find<QAction>("actionWireframe"));
+    Find<QToolButton>("holdRotX")->setChecked(true);
     Form->ColourEdit(1)->setText("junk");
     Errors.Messages.clear();
 
@@ -236,12 +237,12 @@ TEST_F(MainWindowTest, OpeningShowsTheModelAndBringsTheControlsInLine) {
     EXPECT_EQ(Form->Model().FrameCount, 0);
     EXPECT_EQ(Frames() - before, 1u); // the view shows the model at once
     EXPECT_TRUE(ModelControlsEnabled());
-    EXPECT_TRUE(Find<QWidget>("Panel1")->isEnabled());
-    EXPECT_TRUE(Find<QAction>("Solid1")->isChecked());
-    EXPECT_FALSE(Find<QAction>("Wireframe1")->isChecked());
-    EXPECT_TRUE(Find<QToolButton>("ToolButton2")->isChecked());
-    EXPECT_FALSE(Find<QToolButton>("ToolButton3")->isChecked());
-    EXPECT_FALSE(Find<QToolButton>("SpeedButton2")->isChecked());
+    EXPECT_TRUE(Find<QWidget>("viewPanel")->isEnabled());
+    EXPECT_TRUE(Find<QAction>("actionSolid")->isChecked());
+    EXPECT_FALSE(Find<QAction>("actionWireframe")->isChecked());
+    EXPECT_TRUE(Find<QToolButton>("solidButton")->isChecked());
+    EXPECT_FALSE(Find<QToolButton>("wireframeButton")->isChecked());
+    EXPECT_FALSE(Find<QToolButton>("holdRotX")->isChecked());
     EXPECT_EQ(EditTexts(), (QStringList{"51", "153", "204", "120", "170", "210"}));
     EXPECT_EQ(Form->StatusText(2), "12 faces, 8 points read");
 
@@ -287,7 +288,7 @@ TEST_F(MainWindowTest, DroppedDxfFileOpens) {
     QApplication::sendEvent(Form.get(), &drop);
     Settle();
     ASSERT_NE(Form->Model().Manipulator, nullptr);
-    EXPECT_EQ(Form->OpenDialog1.FileName, Sample("cube.dxf"));
+    EXPECT_EQ(Form->OpenDialog.FileName, Sample("cube.dxf"));
 
     QMimeData other;
     other.setUrls({QUrl::fromLocalFile("/tmp/notes.txt")});
@@ -314,7 +315,7 @@ TEST_F(MainWindowTest, BrokenOffOpeningAfterAModel) {
     EXPECT_EQ(model.Manipulator, nullptr);
     EXPECT_EQ(model.FrameCount, 0);
     EXPECT_TRUE(ModelControlsEnabled()); // as they were
-    EXPECT_TRUE(Find<QWidget>("Panel1")->isEnabled());
+    EXPECT_TRUE(Find<QWidget>("viewPanel")->isEnabled());
     EXPECT_EQ(Form->StatusText(2), "Opening broken off: 2 faces, 4 points read");
 
     // No manipulator: moves and block buttons change nothing and report nothing.
@@ -323,9 +324,9 @@ TEST_F(MainWindowTest, BrokenOffOpeningAfterAModel) {
     QTest::mouseMove(&Form->View(), QPoint(110, 100));
     QTest::mouseMove(&Form->View(), QPoint(140, 80));
     QTest::mouseRelease(&Form->View(), Qt::LeftButton, {}, QPoint(140, 80));
-    QTest::mouseClick(Find<QToolButton>("SpeedButton1"), Qt::LeftButton);
+    QTest::mouseClick(Find<QToolButton>("holdRotZ"), Qt::LeftButton);
     // Render mode and colours find the entity and the unattached scene.
-    QTest::mouseClick(Find<QToolButton>("ToolButton3"), Qt::LeftButton);
+    QTest::mouseClick(Find<QToolButton>("wireframeButton"), Qt::LeftButton);
     Form->ColourEdit(4)->setText("7");
     Settle();
     EXPECT_EQ(model.FrameCount, 0);
@@ -342,7 +343,7 @@ TEST_F(MainWindowTest, BrokenOffFirstOpeningLeavesTheControlsDisabled) {
     Open(files.Path("missing.dxf"));
     EXPECT_EQ(Errors.Messages, (std::vector<std::string>{"File not found."}));
     EXPECT_TRUE(ModelControlsDisabled());
-    EXPECT_TRUE(Find<QWidget>("Panel1")->isEnabled());
+    EXPECT_TRUE(Find<QWidget>("viewPanel")->isEnabled());
     ASSERT_NE(Form->Model().Entity, nullptr);
     EXPECT_EQ(Form->Model().Manipulator, nullptr);
 }
@@ -394,7 +395,7 @@ TEST_F(MainWindowTest, MovesWithoutAButtonDrawAndCount) {
     EXPECT_EQ(Form->Model().Entity->Rotation, (TVec3{0, 0, 0}));
     // The readout of a release counts every move since the press.
     Clock = TimeOfDay(23, 0, 0, 123);
-    Form->Panel1MouseUp(0, 26, 10);
+    Form->onViewMouseUp(0, 26, 10);
     EXPECT_EQ(Form->StatusText(1), "Frames per second : 56,91");
 }
 
@@ -406,11 +407,12 @@ TEST_F(MainWindowTest, RenderModeMenuAndToolButtonsStayInStep) {
         std::function<void()> command;
         int mode;
     };
-    auto* solid = Find<QAction>("Solid1");
-    auto* wire = Find<QAction>("Wireframe1");
-    auto* points = Find<QAction>("Points1");
-    QToolButton* buttons[] = {Find<QToolButton>("ToolButton4"), Find<QToolButton>("ToolButton3"),
-                              Find<QToolButton>("ToolButton2")}; // by mode value
+    auto* solid = Find<QAction>("actionSolid");
+    auto* wire = Find<QAction>("actionWireframe");
+    auto* points = Find<QAction>("actionPoints");
+    QToolButton* buttons[] = {Find<QToolButton>("pointsButton"),
+                              Find<QToolButton>("wireframeButton"),
+                              Find<QToolButton>("solidButton")}; // by mode value
     QAction* items[] = {points, wire, solid};
     const Step steps[] = {
         {[&] { wire->trigger(); }, rmWireframe},
@@ -447,8 +449,8 @@ TEST_F(MainWindowTest, BlockButtonsHoldMovementsStill) {
         const char* button;
         int slot;
     };
-    for (const Block& block : {Block{"SpeedButton1", 4}, Block{"SpeedButton2", 5},
-                               Block{"SpeedButton3", 6}, Block{"SpeedButton4", 3}}) {
+    for (const Block& block : {Block{"holdRotZ", 4}, Block{"holdRotX", 5}, Block{"holdRotY", 6},
+                               Block{"holdDepth", 3}}) {
         auto* button = Find<QToolButton>(block.button);
         QTest::mouseClick(button, Qt::LeftButton);
         EXPECT_TRUE(button->isChecked());
@@ -458,7 +460,7 @@ TEST_F(MainWindowTest, BlockButtonsHoldMovementsStill) {
         EXPECT_FALSE(manipulator.Blocked[block.slot]) << block.button;
     }
     // "rX" down: a left drag turns only about X.
-    QTest::mouseClick(Find<QToolButton>("SpeedButton1"), Qt::LeftButton);
+    QTest::mouseClick(Find<QToolButton>("holdRotZ"), Qt::LeftButton);
     QTest::mousePress(&Form->View(), Qt::LeftButton, {}, QPoint(90, 50));
     QTest::mouseMove(&Form->View(), QPoint(100, 50));
     QTest::mouseMove(&Form->View(), QPoint(130, 40));
@@ -492,7 +494,8 @@ TEST_F(MainWindowTest, ColourEditsSetBackgroundAndModel) {
     EXPECT_TRUE(Near(GrabView().pixel(ViewCentre()), 42, 0, 242));
     EXPECT_TRUE(Errors.Messages.empty());
 
-    // Emptying Edit2: red takes Edit1's value, green and blue keep theirs, nothing is drawn.
+    // Emptying backgroundGreen: red takes backgroundRed's value, green and blue keep theirs,
+    // nothing is drawn.
     const QSignalBlocker quiet(Form->ColourEdit(1));
     Form->ColourEdit(1)->setText("0");
     before = Frames();
@@ -557,7 +560,7 @@ TEST_F(MainWindowTest, ExitClosesTheWindowAndReleasesTheModel) {
     Open(Sample("cube.dxf"));
     bool closed = false;
     QObject::connect(Form.get(), &TForm1::Closed, [&] { closed = true; });
-    Find<QAction>("Exit1")->trigger();
+    Find<QAction>("actionExit")->trigger();
     Settle();
     EXPECT_TRUE(closed);
     EXPECT_FALSE(Form->isVisible());
@@ -581,17 +584,17 @@ TEST_F(MainWindowTest, DialogsShowWithoutBlockingAndComeToTheFront) {
     Open(Sample("cube.dxf"));
     EXPECT_FALSE(Colour->isVisible());
     EXPECT_FALSE(About->isVisible());
-    Find<QAction>("Colour1")->trigger();
-    Find<QAction>("About1")->trigger();
+    Find<QAction>("actionColour")->trigger();
+    Find<QAction>("actionAbout")->trigger();
     Settle();
     EXPECT_TRUE(Colour->isVisible());
     EXPECT_TRUE(About->isVisible());
     EXPECT_FALSE(Colour->isModal());
     EXPECT_FALSE(About->isModal());
     // The main window goes on working meanwhile.
-    Find<QAction>("Wireframe1")->trigger();
+    Find<QAction>("actionWireframe")->trigger();
     EXPECT_EQ(Form->Model().Entity->RenderMode, rmWireframe);
-    Find<QAction>("About1")->trigger();
+    Find<QAction>("actionAbout")->trigger();
     EXPECT_TRUE(About->isVisible());
 }
 

@@ -53,7 +53,7 @@ protected:
             start();
             return;
         }
-        Form->OpenDialog1.FileName = HeldFile;
+        Form->OpenDialog.FileName = HeldFile;
         Guarded([this] { Form->DoFileOpen(); });
     }
 
@@ -114,7 +114,7 @@ TEST_F(OpeningWindowTest, ProgressShowsAndCancelStopsTheReading) {
         EXPECT_EQ(ViewCentre(), cube) << "the view does not show the model it showed";
 
         // Input other than Cancel goes nowhere: no mode changes, no menu opens.
-        QTest::mouseClick(Find<QToolButton>("ToolButton3"), Qt::LeftButton);
+        QTest::mouseClick(Find<QToolButton>("wireframeButton"), Qt::LeftButton);
         QTest::keyClick(&Form->View(), Qt::Key_Up);
         QTest::keyClick(Form.get(), Qt::Key_Up);
         QTest::mouseClick(&Form->View(), Qt::LeftButton, {}, QPoint(20, 20));
@@ -152,8 +152,8 @@ TEST_F(OpeningWindowTest, EscCancelsAndOtherOpeningsWait) {
     WhileHeldOpens([&] {
         ASSERT_NE(WaitForProgress(), nullptr);
         const TOpening* opening = Form->Opening();
-        Find<QAction>("Reload1")->trigger();
-        Form->OpenDialog1.FileName = Sample("torus.dxf");
+        Find<QAction>("actionReload")->trigger();
+        Form->OpenDialog.FileName = Sample("torus.dxf");
         Guarded([this] { Form->DoFileOpen(); });
         EXPECT_EQ(Form->Opening(), opening);
         QTest::keyClick(&Form->View(), Qt::Key_Escape);
@@ -209,7 +209,7 @@ TEST_F(OpeningWindowTest, CommandLineOpeningHasAProgressWindowOfItsOwn) {
 
 class ReadingChoiceTest : public ViewerFixture {
 protected:
-    QAction* Item() const { return Find<QAction>("ReadAllMeshes1"); }
+    QAction* Item() const { return Find<QAction>("actionReadAllMeshes"); }
     /// The program run again, with the settings of the run before.
     void Restart(std::vector<std::string> arguments = {}) {
         Colour.reset();
@@ -254,7 +254,7 @@ TEST_F(ReadingChoiceTest, EmptyReadingNamesTheItem) {
     const QString hint =
         QStringLiteral("No 3DFACE read; 2 faces in polyface meshes: File > Read all mesh entities");
     EXPECT_EQ(Form->StatusText(2), hint);
-    EXPECT_EQ(Find<QLabel>("StatusPanel2")->toolTip(), hint);
+    EXPECT_EQ(Find<QLabel>("summaryPanel")->toolTip(), hint);
     // Drawn across the empty view: the view is not one colour.
     const QImage view = GrabView();
     bool uniform = true;

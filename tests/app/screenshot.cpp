@@ -23,7 +23,7 @@ namespace {
 // container that fills its panel, and two rounds in a row in which a round trip to the X
 // server, and the handling of every event it had sent by then, put no frame on the screen.
 bool Settle(pv::TForm1& form) {
-    const QWidget* container = form.findChild<QWidget*>(QStringLiteral("Panel1View"));
+    const QWidget* container = form.findChild<QWidget*>(QStringLiteral("viewContainer"));
     int quietRounds = 0;
     return QTest::qWaitFor(
         [&] {

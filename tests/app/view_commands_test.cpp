@@ -51,7 +51,7 @@ TEST_F(ViewCommandsTest, WheelStepsBringTheModelNearerWithAFrameEach) {
     EXPECT_EQ(Model().Position.z, -10.0f);
     EXPECT_EQ(Form->Model().FrameCount, 0);
 
-    QTest::mouseClick(Find<QToolButton>("SpeedButton4"), Qt::LeftButton); // "Z"
+    QTest::mouseClick(Find<QToolButton>("holdDepth"), Qt::LeftButton); // "Z"
     Wheel(120);
     EXPECT_EQ(Model().Position.z, -10.0f);
     EXPECT_TRUE(Errors.Messages.empty());
@@ -102,14 +102,14 @@ TEST_P(ViewKeysTest, KeyWorksFromTheViewAndTheWindowButNotFromAnEdit) {
 INSTANTIATE_TEST_SUITE_P(
     Keys, ViewKeysTest,
     ::testing::Values(
-        KeyCase{"Up", Qt::Key_Up, Qt::NoModifier, {-5, 0, 0}, -10, "SpeedButton1"},
-        KeyCase{"Down", Qt::Key_Down, Qt::NoModifier, {5, 0, 0}, -10, "SpeedButton1"},
-        KeyCase{"Left", Qt::Key_Left, Qt::NoModifier, {0, -5, 0}, -10, "SpeedButton2"},
-        KeyCase{"Right", Qt::Key_Right, Qt::NoModifier, {0, 5, 0}, -10, "SpeedButton2"},
-        KeyCase{"ShiftLeft", Qt::Key_Left, Qt::ShiftModifier, {0, 0, -5}, -10, "SpeedButton3"},
-        KeyCase{"ShiftRight", Qt::Key_Right, Qt::ShiftModifier, {0, 0, 5}, -10, "SpeedButton3"},
-        KeyCase{"PageUp", Qt::Key_PageUp, Qt::NoModifier, {0, 0, 0}, -9, "SpeedButton4"},
-        KeyCase{"PageDown", Qt::Key_PageDown, Qt::NoModifier, {0, 0, 0}, -11, "SpeedButton4"}),
+        KeyCase{"Up", Qt::Key_Up, Qt::NoModifier, {-5, 0, 0}, -10, "holdRotZ"},
+        KeyCase{"Down", Qt::Key_Down, Qt::NoModifier, {5, 0, 0}, -10, "holdRotZ"},
+        KeyCase{"Left", Qt::Key_Left, Qt::NoModifier, {0, -5, 0}, -10, "holdRotX"},
+        KeyCase{"Right", Qt::Key_Right, Qt::NoModifier, {0, 5, 0}, -10, "holdRotX"},
+        KeyCase{"ShiftLeft", Qt::Key_Left, Qt::ShiftModifier, {0, 0, -5}, -10, "holdRotY"},
+        KeyCase{"ShiftRight", Qt::Key_Right, Qt::ShiftModifier, {0, 0, 5}, -10, "holdRotY"},
+        KeyCase{"PageUp", Qt::Key_PageUp, Qt::NoModifier, {0, 0, 0}, -9, "holdDepth"},
+        KeyCase{"PageDown", Qt::Key_PageDown, Qt::NoModifier, {0, 0, 0}, -11, "holdDepth"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A model larger than the view: Fit brings all of it in, Reset brings back the opening's view.
@@ -131,11 +131,11 @@ TEST_F(ViewCommandsTest, FitShowsAWholeLargeModelAndResetUndoesIt) {
     EXPECT_TRUE(background(corner));
     EXPECT_FALSE(background(centre));
 
-    Find<QAction>("ResetView1")->trigger();
+    Find<QAction>("actionResetView")->trigger();
     EXPECT_EQ(Model().ViewScale, 1.0f);
     EXPECT_EQ(Model().Rotation, (TVec3{0, 0, 0}));
     EXPECT_EQ(Model().Position, (TVec3{0, 0, -10}));
-    Find<QAction>("FitInView1")->trigger();
+    Find<QAction>("actionFit")->trigger();
     EXPECT_EQ(Model().ViewScale, fit.Scale);
     QTest::keyClick(&Form->View(), Qt::Key_Home, Qt::ControlModifier);
     EXPECT_EQ(Model().ViewScale, 1.0f);
@@ -152,7 +152,7 @@ TEST_F(ViewCommandsTest, AfterOpeningTheKeysReachTheView) {
     QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Right);
     EXPECT_EQ(Model().Rotation, (TVec3{0, 5, 0}));
     bool reloaded = false;
-    QObject::connect(Find<QAction>("Reload1"), &QAction::triggered, [&] { reloaded = true; });
+    QObject::connect(Find<QAction>("actionReload"), &QAction::triggered, [&] { reloaded = true; });
     QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_F5);
     EXPECT_TRUE(reloaded);
     EXPECT_EQ(Model().Rotation, (TVec3{0, 5, 0})); // a reload keeps the view
@@ -175,9 +175,9 @@ TEST_F(ViewCommandsTest, DragGoesOnFromWhereAKeyLeftTheModel) {
 TEST_F(ViewCommandsTest, CommandsWaitForAModel) {
     Open(files.Path("missing.dxf"));
     Errors.Messages.clear();
-    for (QAction* item : Find<QMenu>("View1")->actions())
+    for (QAction* item : Find<QMenu>("viewMenu")->actions())
         EXPECT_FALSE(item->isEnabled()) << item->text().toStdString();
-    EXPECT_FALSE(Find<QAction>("SavePicture1")->isEnabled());
+    EXPECT_FALSE(Find<QAction>("actionSavePicture")->isEnabled());
     QTest::keyClick(&Form->View(), Qt::Key_Up);
     QTest::keyClick(&Form->View(), Qt::Key_Home);
     Wheel(120);
@@ -185,7 +185,7 @@ TEST_F(ViewCommandsTest, CommandsWaitForAModel) {
     EXPECT_EQ(Model().ViewScale, 1.0f);
     EXPECT_TRUE(Errors.Messages.empty());
     Open(Sample("cube.dxf"));
-    for (QAction* item : Find<QMenu>("View1")->actions())
+    for (QAction* item : Find<QMenu>("viewMenu")->actions())
         EXPECT_TRUE(item->isEnabled()) << item->text().toStdString();
 }
 
@@ -193,23 +193,23 @@ TEST_F(ViewCommandsTest, CommandsWaitForAModel) {
 // their keys shown.
 TEST_F(ViewCommandsTest, MenusShowTheNewCommandsWithTheirKeys) {
     QStringList bar;
-    for (QAction* menu : Find<QMenuBar>("MainMenu1")->actions())
+    for (QAction* menu : Find<QMenuBar>("menuBar")->actions())
         bar << menu->text();
     EXPECT_EQ(bar, (QStringList{"&File", "&Object", "&View", "&Help"}));
     QStringList file;
-    for (QAction* item : Find<QMenu>("file1")->actions())
+    for (QAction* item : Find<QMenu>("fileMenu")->actions())
         file << (item->isSeparator() ? QStringLiteral("-") : item->text());
     EXPECT_EQ(file,
               (QStringList{"&Open", "Open Rece&nt", "&Reload", "Reload when the file &changes",
                            "Read all &mesh entities", "&Save picture...", "-", "E&xit"}));
-    EXPECT_EQ(Find<QAction>("Reload1")->shortcut(), QKeySequence(Qt::Key_F5));
-    EXPECT_EQ(Find<QAction>("SavePicture1")->shortcut(), QKeySequence(QKeySequence::Save));
+    EXPECT_EQ(Find<QAction>("actionReload")->shortcut(), QKeySequence(Qt::Key_F5));
+    EXPECT_EQ(Find<QAction>("actionSavePicture")->shortcut(), QKeySequence(QKeySequence::Save));
     QStringList object;
-    for (QAction* item : Find<QMenu>("Objectmode1")->actions())
+    for (QAction* item : Find<QMenu>("objectMenu")->actions())
         object << (item->isSeparator() ? QStringLiteral("-") : item->text());
     EXPECT_EQ(object, (QStringList{"Solid", "Wireframe", "Points", "-", "Colour"}));
     QStringList keys;
-    for (QAction* item : Find<QMenu>("View1")->actions())
+    for (QAction* item : Find<QMenu>("viewMenu")->actions())
         if (!item->isSeparator()) keys << item->text().section('\t', 1);
     EXPECT_EQ(keys, (QStringList{"Home", "Ctrl+Home", "PgUp", "PgDown", "Up", "Down", "Left",
                                  "Right", "Shift+Left", "Shift+Right"}));

@@ -75,7 +75,7 @@ inline QWidget* NextTabStop(QWidget* widget) {
 
 class ViewerFixture : public ::testing::Test {
 protected:
-    /// Creates the windows as the program does, the main window first (its FormCreate sees
+    /// Creates the windows as the program does, the main window first (its openStartupFile sees
     /// `arguments` as the command line).
     void Start(std::vector<std::string> arguments = {}) {
         TViewerEnvironment environment;
@@ -119,7 +119,7 @@ protected:
 
     /// Opens a file the way the open dialog does after the user chose it.
     void Open(const std::string& file) {
-        Form->OpenDialog1.FileName = file;
+        Form->OpenDialog.FileName = file;
         Guarded([this] { Form->DoFileOpen(); });
         Settle();
     }
@@ -176,7 +176,7 @@ private:
     // a hidden main window places nothing.
     bool ViewHasItsPanelSize() const {
         if (!Form || !Form->isVisible()) return true;
-        const QWidget* container = Form->findChild<QWidget*>(QStringLiteral("Panel1View"));
+        const QWidget* container = Form->findChild<QWidget*>(QStringLiteral("viewContainer"));
         return container && Form->View().size() == container->size();
     }
 

@@ -45,17 +45,18 @@ protected:
     }
 
     void ExpectNothingOverlaps() const {
-        ExpectApart({Find<QMenuBar>("MainMenu1"), Find<QWidget>("CoolBar1"),
-                     Find<QWidget>("Panel1"), Find<QStatusBar>("StatusBar1")},
+        ExpectApart({Find<QMenuBar>("menuBar"), Find<QWidget>("coolBar"),
+                     Find<QWidget>("viewPanel"), Find<QStatusBar>("statusBar")},
                     Form->rect());
-        const QRect coolBar = InForm(Find<QWidget>("CoolBar1"));
-        ExpectApart({Find<QWidget>("ToolBar1"), Find<QWidget>("ToolBar2"), Find<QWidget>("Panel2"),
-                     Find<QWidget>("Panel3"), Find<QWidget>("Panel4")},
+        const QRect coolBar = InForm(Find<QWidget>("coolBar"));
+        ExpectApart({Find<QWidget>("fileBar"), Find<QWidget>("renderModeBar"),
+                     Find<QWidget>("blockPanel"), Find<QWidget>("backgroundPanel"),
+                     Find<QWidget>("objectPanel")},
                     coolBar);
-        ExpectApart({Find<QWidget>("StatusPanel0"), Find<QWidget>("StatusPanel1"),
-                     Find<QWidget>("StatusPanel2")},
-                    InForm(Find<QWidget>("StatusBar1")));
-        for (const char* band : {"ToolBar2", "Panel2", "Panel3", "Panel4"}) {
+        ExpectApart(
+            {Find<QWidget>("helpPanel"), Find<QWidget>("ratePanel"), Find<QWidget>("summaryPanel")},
+            InForm(Find<QWidget>("statusBar")));
+        for (const char* band : {"renderModeBar", "blockPanel", "backgroundPanel", "objectPanel"}) {
             QList<QWidget*> controls;
             for (QWidget* c : Find<QWidget>(band)->findChildren<QWidget*>())
                 controls << c;
@@ -102,9 +103,9 @@ TEST_F(WindowLayoutTest, EveryCaptionFitsItsControl) {
 TEST_F(WindowLayoutTest, StatusPanelsAreAsWideAsTheirTexts) {
     Start();
     ShowAndSettle();
-    auto* help = Find<QLabel>("StatusPanel0");
-    auto* rate = Find<QLabel>("StatusPanel1");
-    auto* summary = Find<QLabel>("StatusPanel2");
+    auto* help = Find<QLabel>("helpPanel");
+    auto* rate = Find<QLabel>("ratePanel");
+    auto* summary = Find<QLabel>("summaryPanel");
     EXPECT_EQ(help->text(), kHelp);
     EXPECT_GE(help->contentsRect().width(), help->fontMetrics().horizontalAdvance(kHelp));
     for (const std::string& text : WidestRateTexts("."))
@@ -117,7 +118,7 @@ TEST_F(WindowLayoutTest, StatusPanelsAreAsWideAsTheirTexts) {
     Form->Model().MouseDown(TimeOfDay(12, 0, 0, 0));
     Form->Model().FrameCount = 1;
     Clock = TimeOfDay(12, 59, 59, 999);
-    Form->Panel1MouseUp(0, 0, 0);
+    Form->onViewMouseUp(0, 0, 0);
     EXPECT_EQ(Form->StatusText(1), "Frames per second : 0.0002778");
     EXPECT_TRUE(ClippedCaptions(rate).isEmpty());
 
@@ -156,13 +157,13 @@ TEST_F(WindowLayoutTest, SmallestWindowKeepsEveryControlApartAndWhole) {
     Settle();
     ExpectNothingOverlaps();
     EXPECT_EQ(ClippedCaptions(Form.get()), QStringList());
-    EXPECT_GT(Find<QWidget>("Panel1")->height(), 0);
+    EXPECT_GT(Find<QWidget>("viewPanel")->height(), 0);
 }
 
 TEST_F(WindowLayoutTest, EveryToolButtonAndEditHasAToolTip) {
     Start();
     int controls = 0;
-    for (QWidget* control : Find<QWidget>("CoolBar1")->findChildren<QWidget*>()) {
+    for (QWidget* control : Find<QWidget>("coolBar")->findChildren<QWidget*>()) {
         if (!qobject_cast<QToolButton*>(control) && !qobject_cast<QLineEdit*>(control)) continue;
         ++controls;
         EXPECT_FALSE(control->toolTip().isEmpty()) << control->objectName().toStdString();
@@ -174,8 +175,8 @@ TEST_F(WindowLayoutTest, EveryToolButtonAndEditHasAToolTip) {
 // move along, with nothing cut or overlapping.
 TEST_F(WindowLayoutTest, WiderFontGrowsTheControlsAndMovesTheirNeighbours) {
     Start();
-    QWidget* band = Find<QWidget>("Panel2");
-    QWidget* caption = Find<QWidget>("Panel2Caption");
+    QWidget* band = Find<QWidget>("blockPanel");
+    QWidget* caption = Find<QWidget>("blockPanelCaption");
     const int captionWidth = caption->width();
     // Set on each control: the cool bar's style sheet keeps fonts from passing down.
     for (QWidget* control : band->findChildren<QWidget*>())
@@ -185,7 +186,7 @@ TEST_F(WindowLayoutTest, WiderFontGrowsTheControlsAndMovesTheirNeighbours) {
     const int grown = caption->width() - captionWidth;
     EXPECT_GT(grown, 0);
     EXPECT_EQ(growth, grown);
-    const char* const buttons[] = {"SpeedButton1", "SpeedButton2", "SpeedButton3", "SpeedButton4"};
+    const char* const buttons[] = {"holdRotZ", "holdRotX", "holdRotY", "holdDepth"};
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(Find<QWidget>(buttons[i])->x(), 120 + 32 * i + grown) << buttons[i];
     EXPECT_TRUE(ClippedCaptions(band).isEmpty());
@@ -206,7 +207,7 @@ TEST_P(CheckedLookTest, DownBlockButtonLooksDown) {
     QApplication::setStyle(QStyleFactory::create(QString::fromLatin1(GetParam())));
     Start({Sample("cube.dxf")});
     ShowAndSettle();
-    for (const char* name : {"SpeedButton1", "ToolButton3"}) {
+    for (const char* name : {"holdRotZ", "wireframeButton"}) {
         auto* button = Find<QToolButton>(name);
         button->setChecked(false);
         const QImage up = button->grab().toImage();

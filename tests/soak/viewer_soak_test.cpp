@@ -281,14 +281,14 @@ private:
         if (roll < 113) return ViewCommand();
         if (roll < 116) return Reload();
         if (roll < 117) return SavePicture();
-        return OpenRecent();
+        return onOpenRecent();
     }
 
     void Open(const ModelFile& file) {
         Note("open " + file.Path);
         last_ = file;
         const std::size_t before = reports_.size();
-        form_->OpenDialog1.FileName = file.Path;
+        form_->OpenDialog.FileName = file.Path;
         Guarded([this] { form_->DoFileOpen(); });
         ExpectReports(before, file.Report);
         opened_ = true;
@@ -330,13 +330,13 @@ private:
             static_cast<QDialog*>(dialog)->accept();
         });
         timer.start();
-        QTest::mouseClick(Child<QToolButton>("ToolButton1"), Qt::LeftButton);
+        QTest::mouseClick(Child<QToolButton>("openButton"), Qt::LeftButton);
         timer.stop();
         EXPECT_TRUE(shown) << "the open dialog did not show";
         EXPECT_LE(ticks, 250) << "the open dialog did not take the file";
         ExpectReports(before, "");
         if (accept && ticks <= 250) {
-            EXPECT_EQ(fs::path(form_->OpenDialog1.FileName).filename(),
+            EXPECT_EQ(fs::path(form_->OpenDialog.FileName).filename(),
                       fs::path(file.Path).filename());
             opened_ = true;
             last_ = file;
@@ -364,7 +364,7 @@ private:
         clock_ = std::fmod(clock_ + Pick(0, 2000) / 86400000.0, 1.0);
         QTest::mouseRelease(view, button, keys, ViewPoint());
         ExpectReports(before, "");
-        if (!Child<QWidget>("Panel1")->isEnabled()) return;
+        if (!Child<QWidget>("viewPanel")->isEnabled()) return;
         // Moves draw and count only with a model opened completely.
         EXPECT_EQ(frames, complete ? moves : 0);
         const QString readout = form_->StatusText(1);
@@ -383,13 +383,13 @@ private:
     void RenderMode() {
         const int which = Pick(0, 2);
         const bool byMenu = Pick(0, 1) == 1;
-        const char* const items[3] = {"Solid1", "Wireframe1", "Points1"};
-        const char* const buttons[3] = {"ToolButton2", "ToolButton3", "ToolButton4"};
+        const char* const items[3] = {"actionSolid", "actionWireframe", "actionPoints"};
+        const char* const buttons[3] = {"solidButton", "wireframeButton", "pointsButton"};
         Note(std::string(byMenu ? "menu " : "button ") + (byMenu ? items : buttons)[which]);
         const std::size_t before = reports_.size();
         if (byMenu) {
             // A user reaches the items only through the "Object" menu.
-            if (Child<QMenu>("Objectmode1")->isEnabled()) Child<QAction>(items[which])->trigger();
+            if (Child<QMenu>("objectMenu")->isEnabled()) Child<QAction>(items[which])->trigger();
         } else {
             QToolButton* button = Child<QToolButton>(buttons[which]);
             if (button->isEnabled()) QTest::mouseClick(button, Qt::LeftButton);
@@ -398,8 +398,9 @@ private:
     }
 
     void Block() {
-        const int which = Pick(1, 4);
-        const std::string name = "SpeedButton" + std::to_string(which);
+        static const char* const kBlockButtons[] = {"holdRotZ", "holdRotX", "holdRotY",
+                                                    "holdDepth"};
+        const std::string name = kBlockButtons[Pick(1, 4) - 1];
         Note("click " + name);
         QToolButton* button = Child<QToolButton>(name.c_str());
         const std::size_t before = reports_.size();
@@ -430,8 +431,8 @@ private:
 
     void ColourDialog() {
         const bool ok = Pick(0, 2) != 0;
-        if (Child<QMenu>("Objectmode1")->isEnabled()) {
-            Child<QAction>("Colour1")->trigger();
+        if (Child<QMenu>("objectMenu")->isEnabled()) {
+            Child<QAction>("actionColour")->trigger();
         } else if (!colour_->isVisible()) {
             Note("colour dialog: not reachable before a model is open");
             return;
@@ -441,7 +442,7 @@ private:
         for (int n = Pick(0, 3); n > 0; --n)
             colour_->ColourEdit(Pick(1, 6))->setText(QString::fromStdString(ColourText()));
         QPushButton* button =
-            colour_->findChild<QPushButton*>(QString::fromLatin1(ok ? "Button1" : "Button2"));
+            colour_->findChild<QPushButton*>(QString::fromLatin1(ok ? "okButton" : "cancelButton"));
         ASSERT_NE(button, nullptr);
         QTest::mouseClick(button, Qt::LeftButton);
         CheckConversionReports(before);
@@ -450,7 +451,7 @@ private:
         }
         if (colour_->isVisible() && Pick(0, 1) == 0) {
             Note("colour dialog, Cancel");
-            QTest::mouseClick(colour_->findChild<QPushButton*>("Button2"), Qt::LeftButton);
+            QTest::mouseClick(colour_->findChild<QPushButton*>("cancelButton"), Qt::LeftButton);
             EXPECT_FALSE(colour_->isVisible());
         }
     }
@@ -458,9 +459,9 @@ private:
     void About() {
         Note("About, then OK");
         const std::size_t before = reports_.size();
-        Child<QAction>("About1")->trigger();
+        Child<QAction>("actionAbout")->trigger();
         EXPECT_TRUE(about_->isVisible());
-        QPushButton* ok = about_->findChild<QPushButton*>("Button1");
+        QPushButton* ok = about_->findChild<QPushButton*>("okButton");
         ASSERT_NE(ok, nullptr);
         QTest::mouseClick(ok, Qt::LeftButton);
         EXPECT_FALSE(about_->isVisible());
@@ -504,7 +505,8 @@ private:
     }
 
     void ViewCommand() {
-        const char* const items[] = {"FitInView1", "ResetView1", "Nearer1", "TurnZPlus1"};
+        const char* const items[] = {"actionFit", "actionResetView", "actionNearer",
+                                     "actionTurnZPlus"};
         const char* item = items[Pick(0, 3)];
         Note(std::string("menu ") + item);
         const std::size_t before = reports_.size();
@@ -514,7 +516,7 @@ private:
     }
 
     void Reload() {
-        QAction* reload = Child<QAction>("Reload1");
+        QAction* reload = Child<QAction>("actionReload");
         Note(reload->isEnabled() ? "reload " + last_.Path : "reload: not yet possible");
         const std::size_t before = reports_.size();
         reload->trigger();
@@ -522,7 +524,7 @@ private:
     }
 
     void SavePicture() {
-        QAction* save = Child<QAction>("SavePicture1");
+        QAction* save = Child<QAction>("actionSavePicture");
         Note(save->isEnabled() ? "save picture" : "save picture: no model");
         const std::size_t before = reports_.size();
         const fs::path picture = files_.Path("view.png");
@@ -533,8 +535,8 @@ private:
         EXPECT_EQ(fs::exists(picture), form_->Model().HasManipulator());
     }
 
-    void OpenRecent() {
-        QMenu* menu = Child<QMenu>("RecentFiles1");
+    void onOpenRecent() {
+        QMenu* menu = Child<QMenu>("recentMenu");
         emit menu->aboutToShow();
         QList<QAction*> items;
         for (QAction* item : menu->actions())
@@ -602,8 +604,8 @@ private:
 
     void CheckState(std::size_t before) {
         // Exactly one render mode checked, in the menu and on the tool bar alike.
-        const char* const items[3] = {"Solid1", "Wireframe1", "Points1"};
-        const char* const buttons[3] = {"ToolButton2", "ToolButton3", "ToolButton4"};
+        const char* const items[3] = {"actionSolid", "actionWireframe", "actionPoints"};
+        const char* const buttons[3] = {"solidButton", "wireframeButton", "pointsButton"};
         const TRenderMode modes[3] = {rmSolid, rmWireframe, rmPoints};
         int checked = 0, mode = -1;
         for (int i = 0; i < 3; ++i) {
@@ -631,8 +633,7 @@ private:
             EXPECT_EQ(m.Scene->Entities, std::vector<Tentity*>{m.Entity.get()});
             EXPECT_EQ(m.Scene->Lights, std::vector<Tlight*>{m.Light.get()});
             EXPECT_EQ(m.Manipulator->Target, m.Entity.get());
-            const char* const blocks[4] = {"SpeedButton1", "SpeedButton2", "SpeedButton3",
-                                           "SpeedButton4"};
+            const char* const blocks[4] = {"holdRotZ", "holdRotX", "holdRotY", "holdDepth"};
             const int slotOf[4] = {4, 5, 6, 3};
             for (int i = 0; i < 4; ++i)
                 EXPECT_EQ(m.Manipulator->Blocked[slotOf[i]],
@@ -654,8 +655,8 @@ private:
             EXPECT_TRUE(std::isfinite(m.Entity->ViewScale) && m.Entity->ViewScale > 0);
         }
         // The view's commands and the picture are there exactly with a model opened completely.
-        EXPECT_EQ(Child<QAction>("FitInView1")->isEnabled(), m.Manipulator != nullptr);
-        EXPECT_EQ(Child<QAction>("SavePicture1")->isEnabled(), m.Manipulator != nullptr);
+        EXPECT_EQ(Child<QAction>("actionFit")->isEnabled(), m.Manipulator != nullptr);
+        EXPECT_EQ(Child<QAction>("actionSavePicture")->isEnabled(), m.Manipulator != nullptr);
 
         // Only the reports that these actions can give.
         static const std::set<std::string> kFixed = {"File not found.", "Invalid filename.",
