@@ -17,23 +17,25 @@ TFileWatch::TFileWatch(std::function<void()> changed, int quietMs, QObject* pare
 }
 
 void TFileWatch::Watch(const QString& fileName) {
+    Watch(fileName, StampOf(fileName));
+}
+
+void TFileWatch::Watch(const QString& fileName, const TStamp& seen) {
     quiet_.stop();
     if (!watcher_.files().isEmpty()) watcher_.removePaths(watcher_.files());
     if (!watcher_.directories().isEmpty()) watcher_.removePaths(watcher_.directories());
     file_ = fileName.isEmpty() ? QString() : QFileInfo(fileName).absoluteFilePath();
     if (file_.isEmpty()) return;
     Rewatch();
-    Seen();
+    seen_ = seen;
+    if (StampNow() != seen_) quiet_.start();
 }
 
-void TFileWatch::Seen() {
-    seen_ = StampNow();
-}
-
-TFileWatch::TStamp TFileWatch::StampNow() const {
+TFileWatch::TStamp TFileWatch::StampOf(const QString& fileName) {
     TStamp stamp;
     struct stat info {};
-    if (file_.isEmpty() || ::stat(QFile::encodeName(file_).constData(), &info) != 0) return stamp;
+    if (fileName.isEmpty() || ::stat(QFile::encodeName(fileName).constData(), &info) != 0)
+        return stamp;
     stamp.Exists = true;
     stamp.Device = info.st_dev;
     stamp.Inode = info.st_ino;

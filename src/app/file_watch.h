@@ -20,21 +20,25 @@ public:
     explicit TFileWatch(std::function<void()> changed, int quietMs = 300,
                         QObject* parent = nullptr);
 
-    /// Watches `fileName` from its present state on; an empty name stops watching.
-    void Watch(const QString& fileName);
-    /// Takes the file's present state as seen, so that only later changes count.
-    void Seen();
-    const QString& FileName() const { return file_; }
-
-private:
-    /// What tells one state of the file from another: place on the disk, size and time.
+    /// What tells one state of a file from another: place on the disk, size and time.
     struct TStamp {
         bool Exists = false;
         unsigned long long Device = 0, Inode = 0, Size = 0;
         long long Seconds = 0, Nanoseconds = 0;
         friend bool operator==(const TStamp&, const TStamp&) = default;
     };
-    TStamp StampNow() const;
+    /// The state of `fileName` now (Exists false when it cannot be looked at).
+    static TStamp StampOf(const QString& fileName);
+
+    /// Watches `fileName` from its present state on; an empty name stops watching.
+    void Watch(const QString& fileName);
+    /// Watches `fileName` as seen in the state `seen`: when it differs now, that is a change
+    /// (reported after the quiet spell).
+    void Watch(const QString& fileName, const TStamp& seen);
+    const QString& FileName() const { return file_; }
+
+private:
+    TStamp StampNow() const { return StampOf(file_); }
     void Touched();
     void Quiet();
     void Rewatch();

@@ -1,46 +1,35 @@
 #include "main_window.h"
 
 #include "about_box.h"
-#include "caption_room.h"
 #include "colour_dialog.h"
 #include "elided_label.h"
 #include "error_box.h"
-#include "error_text.h"
-#include "file_watch.h"
+#include "file_dialogs.h"
+#include "file_names.h"
 #include "gl_window.h"
 #include "opening_progress.h"
+#include "recent_menu.h"
 #include "timings.h"
 #include "ui_main_window.h"
 #include "viewer/frame_rate.h"
-#include "viewer/mesh_summary.h"
 #include "viewer/model_load.h"
 #include "viewer/picture_file.h"
-#include "viewer/read_summary.h"
-#include "viewer/recent_files.h"
 #include "viewer/startup_file.h"
-#include "viewer/status_texts.h"
-#include "viewer/window_place.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QMimeData>
 #include <QPushButton>
-#include <QScreen>
 #include <QSignalBlocker>
 #include <QTime>
-#include <QTimer>
 #include <QUrl>
 
-#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -48,27 +37,9 @@ namespace pv {
 
 namespace {
 
-constexpr int kViewWidth = 639; ///< viewPanel at the window's design size
-constexpr int kViewHeight = 425;
-/// The least height left to the view when the window is made small.
-constexpr int kMinViewHeight = 40;
-/// How long an opening runs before its progress shows, and how often it is looked at.
-constexpr int kProgressAfterMs = 300;
-constexpr int kProgressEveryMs = 50;
-
-const char* const kStatusHelp =
-    "drag mouse over the rendering. left button controls Rx, Ry. right button Rz and Z.";
-
 // Runs a handler inside the error guard; for signal connections.
 template <class F> auto Handler(F handler) {
     return [handler = std::move(handler)](auto&&...) { Guarded(handler); };
-}
-
-// Activates the layouts top down so that the widgets of a hidden window get their sizes.
-void ActivateLayouts(QWidget* widget) {
-    if (widget->layout()) widget->layout()->activate();
-    for (QWidget* child : widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        ActivateLayouts(child);
 }
 
 int DevicePixels(int logical, qreal ratio) {
@@ -81,27 +52,6 @@ QString DroppedDxfFile(const QMimeData* data) {
     for (const QUrl& url : data->urls())
         if (url.isLocalFile() && IsDxfFileName(url.toLocalFile())) return url.toLocalFile();
     return {};
-}
-
-QString FromFileSystem(const std::string& name) {
-    return QFile::decodeName(QByteArray::fromStdString(name));
-}
-
-std::string ToFileSystem(const QString& name) {
-    return QFile::encodeName(name).toStdString();
-}
-
-// The absolute form of a file name, so that the recent list finds the file again.
-std::string Absolute(const std::string& name) {
-    return ToFileSystem(QFileInfo(FromFileSystem(name)).absoluteFilePath());
-}
-
-// Starts `dialog` in the folder of `fileName`, with that name filled in.
-void StartAt(QFileDialog& dialog, const std::string& fileName) {
-    if (fileName.empty()) return;
-    const QFileInfo file(FromFileSystem(fileName));
-    dialog.setDirectory(file.absolutePath());
-    dialog.selectFile(file.fileName());
 }
 
 } // namespace
@@ -121,32 +71,6 @@ TViewerEnvironment TViewerEnvironment::System(std::vector<std::string> arguments
     environment.DecimalSeparator = QLocale().decimalPoint();
     environment.Settings = TSettings::User();
     return environment;
-}
-
-bool TOpenDialog::Execute(QWidget* parent) {
-    // Qt's own dialog on every desktop: a platform dialog would check the name itself.
-    QFileDialog dialog(parent);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter(Filter);
-    StartAt(dialog, FileName);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
-    FileName = ToFileSystem(dialog.selectedFiles().front());
-    return true;
-}
-
-bool TPictureDialog::Execute(QWidget* parent) {
-    QFileDialog dialog(parent, QStringLiteral("Save picture"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter(Filter);
-    dialog.setDefaultSuffix(QStringLiteral("png"));
-    StartAt(dialog, FileName);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
-    FileName = ToFileSystem(dialog.selectedFiles().front());
-    return true;
 }
 
 bool IsDxfFileName(const QString& fileName) {
@@ -169,18 +93,20 @@ TForm1::TForm1(TViewerEnvironment environment, QWidget* parent)
     // The view takes the keyboard when clicked or tabbed to, for the view commands' keys.
     viewContainer_->setFocusPolicy(Qt::StrongFocus);
     ui->viewPanelLayout->addWidget(viewContainer_);
-    ui->viewPanel->setMinimumHeight(kMinViewHeight);
 
     CreateStatusPanels();
+    TOpeningHost& host = *this;
+    flow_ = std::make_unique<TOpeningFlow>(*this, host, model_, *progressPanel_, *statusPanels_[0]);
     ui->actionReloadOnChange->setChecked(settings_->ReloadOnChange());
+    flow_->SetReloadOnChange(settings_->ReloadOnChange());
     ui->actionReadAllMeshes->setChecked(environment_.AllMeshesForThisRun || settings_->AllMeshes());
-    recentFiles_ = settings_->RecentFiles();
-    watch_ = std::make_unique<TFileWatch>([this] { Guarded([this] { onFileChanged(); }); });
+    recent_ =
+        std::make_unique<TRecentMenu>(*ui->recentMenu, *settings_, environment_.IsFile,
+                                      [this](const std::string& name) { onOpenRecent(name); });
 
     setAcceptDrops(true);
     ConnectHandlers();
     ConnectViewCommands();
-    FillRecentMenu();
     FitLayoutToFont();
     PlaceWindow();
     Guarded([this] { openStartupFile(); });
@@ -193,58 +119,6 @@ void TForm1::SetDialogs(TColour* colour, TAbout* about) {
     about_ = about;
 }
 
-void TForm1::CreateStatusPanels() {
-    for (int i = 0; i < 2; ++i) {
-        auto* panel = new QLabel(ui->statusBar);
-        panel->setObjectName(i == 0 ? QStringLiteral("helpPanel") : QStringLiteral("ratePanel"));
-        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        ui->statusBar->addWidget(panel);
-        statusPanels_[i] = panel;
-    }
-    // The last panel takes what the others leave and gives way first.
-    statusPanel2_ = new TElidedLabel(ui->statusBar);
-    statusPanel2_->setObjectName(QStringLiteral("summaryPanel"));
-    statusPanel2_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    ui->statusBar->addWidget(statusPanel2_, 1);
-    statusPanels_[0]->setText(kStatusHelp);
-    // Shown only while an opening runs.
-    progressPanel_ = new TProgressPanel(ui->statusBar);
-    ui->statusBar->addPermanentWidget(progressPanel_);
-    progressPanel_->hide();
-    connect(progressPanel_->CancelButton(), &QPushButton::clicked, this,
-            [this] { CancelOpening(); });
-}
-
-void TForm1::FitLayoutToFont() {
-    ensurePolished();
-    // The bands of the cool bar place their controls by hand: each grows by what its
-    // captions need beyond the design widths, and the bands after it move along.
-    for (QWidget* band :
-         {ui->fileBar, ui->renderModeBar, ui->blockPanel, ui->backgroundPanel, ui->objectPanel}) {
-        const int growth = FitCaptions(band);
-        if (growth > 0) band->setFixedWidth(band->minimumWidth() + growth);
-    }
-    // The help text whole, and the rate panel as wide as its widest readout.
-    statusPanels_[0]->setFixedWidth(CaptionNeed(statusPanels_[0]));
-    int rateWidth = 0;
-    for (const std::string& text : WidestRateTexts(environment_.DecimalSeparator.toStdString())) {
-        const QSignalBlocker quiet(statusPanels_[1]);
-        statusPanels_[1]->setText(QString::fromStdString(text));
-        rateWidth = std::max(rateWidth, CaptionNeed(statusPanels_[1]));
-    }
-    statusPanels_[1]->clear();
-    statusPanels_[1]->setFixedWidth(rateWidth);
-
-    // The smallest window in which nothing overlaps: the wider of the cool bar's rows and
-    // the status bar's fixed panels, and the bars' heights with a strip of view between.
-    LayOutNow();
-    const int width =
-        std::max(ui->coolBar->sizeHint().width(), ui->statusBar->minimumSizeHint().width());
-    const int height = ui->menuBar->sizeHint().height() + ui->coolBar->sizeHint().height() +
-                       kMinViewHeight + ui->statusBar->sizeHint().height();
-    setMinimumSize(width, height);
-}
-
 void TForm1::ConnectHandlers() {
     connect(ui->actionOpen, &QAction::triggered, this, Handler([this] { onOpen(); }));
     connect(ui->openButton, &QToolButton::clicked, this, Handler([this] { onOpen(); }));
@@ -255,7 +129,6 @@ void TForm1::ConnectHandlers() {
     connect(ui->actionReadAllMeshes, &QAction::toggled, this,
             [this](bool on) { Guarded([this, on] { onReadAllMeshes(on); }); });
     connect(ui->actionSavePicture, &QAction::triggered, this, Handler([this] { onSavePicture(); }));
-    connect(ui->recentMenu, &QMenu::aboutToShow, this, [this] { FillRecentMenu(); });
     for (QAction* item : {ui->actionSolid, ui->actionWireframe, ui->actionPoints})
         connect(item, &QAction::triggered, this, Handler([this, item] { onRenderMode(item); }));
     connect(ui->actionColour, &QAction::triggered, this, Handler([this] { onColour(); }));
@@ -341,29 +214,6 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
     QMainWindow::keyPressEvent(event);
 }
 
-void TForm1::PlaceWindow() {
-    const int height = ui->menuBar->sizeHint().height() + ui->coolBar->sizeHint().height() +
-                       kViewHeight + ui->statusBar->sizeHint().height();
-    QRect place(260, 82, kViewWidth, height);
-    if (const std::optional<QRect> remembered = settings_->WindowRect()) {
-        const QScreen* screen = QGuiApplication::screenAt(remembered->center());
-        if (!screen) screen = QGuiApplication::primaryScreen();
-        const QRect room = screen ? screen->availableGeometry() : *remembered;
-        const TRect placed = PlaceWithin(
-            {remembered->x(), remembered->y(), remembered->width(), remembered->height()},
-            {room.x(), room.y(), room.width(), room.height()}, minimumWidth(), minimumHeight());
-        place = QRect(placed.X, placed.Y, placed.Width, placed.Height);
-    }
-    move(place.topLeft());
-    resize(place.size().expandedTo(minimumSize()));
-    LayOutNow();
-}
-
-void TForm1::LayOutNow() {
-    ensurePolished();
-    ActivateLayouts(this);
-}
-
 double TForm1::Now() const {
     return environment_.TimeOfDay();
 }
@@ -376,7 +226,7 @@ void TForm1::openStartupFile() {
 }
 
 void TForm1::releaseModel() {
-    watch_->Watch(QString());
+    flow_->SetReloadOnChange(false);
     model_.Release();
 }
 
@@ -385,37 +235,7 @@ void TForm1::onOpen() {
 }
 
 void TForm1::DoFileOpen() {
-    if (opening_) return; // one opening at a time: a drop or a reload meanwhile is ignored
-    ShowOpening(RunOpening(OpenDialog.FileName));
-}
-
-void TForm1::ShowOpening(TOpening::TResult read) {
-    ReportTiming("model read");
-    model_.Release();
-    ui->viewPanel->setEnabled(true);
-    // No winId() on the panel or the container here: that would give them native windows of
-    // their own, stacked above the view's window. The view creates its window itself.
-    const qreal ratio = ui->viewPanel->devicePixelRatioF();
-    const int width = DevicePixels(ui->viewPanel->width(), ratio);
-    const int height = DevicePixels(ui->viewPanel->height(), ratio);
-    const auto closeIfAsked = [this] {
-        if (closeAfterOpening_) QTimer::singleShot(0, this, [this] { close(); });
-    };
-    try {
-        model_.Install(std::move(read), *view_, width, height);
-    } catch (const TCancelled&) {
-        // Stopped by the user: broken off like an error, and nothing to report in a box.
-        AfterOpening(false, true);
-        closeIfAsked();
-        return;
-    } catch (...) {
-        AfterOpening(false);
-        closeIfAsked();
-        throw;
-    }
-    if (TimingsWanted()) view_->OnNextPresent = [] { ReportTiming("first frame shown"); };
-    AfterOpening(true);
-    closeIfAsked();
+    flow_->Open(OpenDialog.FileName, TOpeningCause::Open);
 }
 
 TOpenSettings TForm1::OpeningSettings() const {
@@ -427,56 +247,8 @@ TOpenSettings TForm1::OpeningSettings() const {
     return settings;
 }
 
-TOpening::TResult TForm1::RunOpening(const std::string& fileName) {
-    QEventLoop loop;
-    opening_ = std::make_unique<TOpening>(fileName, OpeningSettings(), [&loop] {
-        QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
-    });
-    // Before the main window shows (the file named on the command line), a small window of
-    // its own shows the progress.
-    if (!isVisible())
-        progressWindow_ = std::make_unique<TProgressWindow>(FromFileSystem(fileName),
-                                                            [this] { CancelOpening(); });
-    {
-        const TInputBlock block([this] { CancelOpening(); },
-                                {progressPanel_->CancelButton(),
-                                 progressWindow_ ? progressWindow_->CancelButton() : nullptr});
-        QElapsedTimer clock;
-        clock.start();
-        QTimer tick;
-        tick.setInterval(kProgressEveryMs);
-        connect(&tick, &QTimer::timeout, this, [&] {
-            if (clock.elapsed() < kProgressAfterMs || !opening_) return;
-            if (progressWindow_) {
-                progressWindow_->Show(opening_->Progress());
-            } else {
-                progressPanel_->Show(opening_->Progress());
-                // In place of the help text, which does not apply while the reading holds
-                // the input back: the bar and Cancel fit even the narrowest window.
-                statusPanels_[0]->hide();
-                progressPanel_->show();
-            }
-        });
-        tick.start();
-        if (!opening_->Done()) loop.exec();
-    }
-    progressPanel_->hide();
-    statusPanels_[0]->show();
-    progressWindow_.reset();
-    TOpening::TResult read = opening_->Take();
-    opening_.reset();
-    return read;
-}
-
 void TForm1::CancelOpening() {
-    if (opening_) opening_->Cancel();
-}
-
-QPushButton* TForm1::OpeningCancelButton() const {
-    if (!opening_) return nullptr;
-    if (progressWindow_)
-        return progressWindow_->isVisible() ? progressWindow_->CancelButton() : nullptr;
-    return progressPanel_->isVisible() ? progressPanel_->CancelButton() : nullptr;
+    flow_->Cancel();
 }
 
 void TForm1::onReadAllMeshes(bool on) {
@@ -487,7 +259,46 @@ void TForm1::onReadAllMeshes(bool on) {
     }
 }
 
-void TForm1::AfterOpening(bool complete, bool cancelled) {
+void TForm1::ShowOpening(const std::string& fileName, TOpening::TResult read,
+                         const TOpeningOutcome& outcome) {
+    switch (outcome.Action) {
+    case TOpeningAction::Keep:
+        // The dialog starts again at the file shown.
+        if (!flow_->ShownFile().empty()) OpenDialog.FileName = flow_->ShownFile();
+        break;
+    case TOpeningAction::Replace:
+        model_.ReplaceEntity(std::move(read.Entity));
+        model_.Report = std::move(read.Report);
+        view_->SetOverlayText(QString::fromStdString(outcome.Overlay));
+        recent_->Opened(fileName);
+        break;
+    case TOpeningAction::Install:
+        view_->SetOverlayText(QString::fromStdString(outcome.Overlay));
+        InstallOpening(std::move(read));
+        recent_->Opened(fileName);
+        break;
+    }
+    statusPanel2_->SetFullText(QString::fromStdString(outcome.Summary),
+                               QString::fromStdString(outcome.SummaryWhole));
+    ShowModelState();
+}
+
+void TForm1::InstallOpening(TOpening::TResult read) {
+    ReportTiming("model read");
+    model_.Release();
+    ui->viewPanel->setEnabled(true);
+    // No winId() on the panel or the container here: that would give them native windows of
+    // their own, stacked above the view's window. The view creates its window itself.
+    const qreal ratio = ui->viewPanel->devicePixelRatioF();
+    const int width = DevicePixels(ui->viewPanel->width(), ratio);
+    const int height = DevicePixels(ui->viewPanel->height(), ratio);
+    bool complete = true;
+    try {
+        model_.Install(std::move(read), *view_, width, height);
+    } catch (...) {
+        // Broken off: the opening flow reports the error where its outcome says so.
+        complete = false;
+    }
     if (complete) {
         for (QWidget* control :
              {static_cast<QWidget*>(ui->renderModeBar), static_cast<QWidget*>(ui->blockPanel),
@@ -495,34 +306,9 @@ void TForm1::AfterOpening(bool complete, bool cancelled) {
             control->setEnabled(true);
         ui->objectMenu->setEnabled(true);
     }
-    view_->SetOverlayText(QString());
-    if (model_.Entity) {
-        BringControlsInLine();
-        const std::size_t faces = model_.Entity->Faces.size();
-        const std::size_t points = model_.Entity->Points.size();
-        const TReadReport& report = model_.Report;
-        std::optional<TSummaryText> hint;
-        if (complete && !report.AllMeshes && report.Other) hint = OtherReadingHint(*report.Other);
-        if (cancelled) {
-            statusPanel2_->SetFullText(
-                QStringLiteral("Opening cancelled after %1 faces").arg(faces));
-        } else if (complete && report.AllMeshes) {
-            const TSummaryText summary = AllMeshesSummary(faces, points, report.Stats);
-            statusPanel2_->SetFullText(QString::fromStdString(summary.Short),
-                                       QString::fromStdString(summary.Whole));
-        } else if (hint) {
-            statusPanel2_->SetFullText(QString::fromStdString(hint->Short),
-                                       QString::fromStdString(hint->Whole));
-            // Across the empty view too, until the next opening.
-            view_->SetOverlayText(QString::fromStdString(hint->Whole));
-        } else {
-            statusPanel2_->SetFullText(QString::fromStdString(
-                OpeningSummary(faces, points, complete, report.EntitiesFound)));
-        }
-    }
-    RememberOpened();
-    ShowModelState();
+    if (model_.Entity) BringControlsInLine();
     if (complete) {
+        if (TimingsWanted()) view_->OnNextPresent = [] { ReportTiming("first frame shown"); };
         model_.Repaint();
         viewContainer_->setFocus();
     } else {
@@ -530,50 +316,12 @@ void TForm1::AfterOpening(bool complete, bool cancelled) {
     }
 }
 
-void TForm1::RememberOpened() {
-    const std::string& name = OpenDialog.FileName;
-    if (ui->actionReloadOnChange->isChecked()) watch_->Watch(FromFileSystem(name));
-    if (!environment_.IsFile(name)) return;
-    std::vector<std::string> list;
-    for (const QString& file : recentFiles_)
-        list.push_back(ToFileSystem(file));
-    QStringList recent;
-    for (const std::string& file : WithRecentFile(std::move(list), Absolute(name)))
-        recent << FromFileSystem(file);
-    // Opening the newest file again changes nothing to write.
-    if (recent == recentFiles_) return;
-    recentFiles_ = recent;
-    settings_->SetRecentFiles(recent);
-    settings_->Sync();
-    FillRecentMenu();
-}
-
-void TForm1::FillRecentMenu() {
-    QMenu* menu = ui->recentMenu;
-    menu->clear();
-    const QStringList files = recentFiles_;
-    int number = 0;
-    for (const QString& file : files) {
-        if (file.isEmpty() || number == static_cast<int>(kRecentFileCount)) continue;
-        ++number;
-        QString text = file;
-        text.replace(QLatin1Char('&'), QStringLiteral("&&"));
-        QAction* item = menu->addAction(QStringLiteral("&%1 %2").arg(number).arg(text));
-        item->setData(file);
-        // A file that has gone since stays listed, but cannot be chosen.
-        item->setEnabled(environment_.IsFile(ToFileSystem(file)));
-        const std::string name = ToFileSystem(file);
-        connect(item, &QAction::triggered, this, Handler([this, name] { onOpenRecent(name); }));
-    }
-    menu->setEnabled(number > 0);
-}
-
 void TForm1::ShowModelState() {
     const bool shown = model_.HasManipulator();
     for (QAction* item : ui->viewMenu->actions())
         item->setEnabled(shown);
     ui->actionSavePicture->setEnabled(shown);
-    ui->actionReload->setEnabled(!OpenDialog.FileName.empty());
+    ui->actionReload->setEnabled(!flow_->ShownFile().empty());
 }
 
 void TForm1::BringControlsInLine() {
@@ -589,76 +337,20 @@ void TForm1::BringControlsInLine() {
     }
 }
 
-void TForm1::ShowViewState(const TViewState& state) {
-    QAction* const items[3] = {ui->actionPoints, ui->actionWireframe,
-                               ui->actionSolid}; // by mode value
-    if (state.RenderMode >= rmPoints && state.RenderMode <= rmSolid)
-        ShowRenderMode(items[state.RenderMode]);
-    const std::pair<QToolButton*, int> blocks[4] = {{ui->holdRotZ, msRotationZ},
-                                                    {ui->holdRotX, msRotationX},
-                                                    {ui->holdRotY, msRotationY},
-                                                    {ui->holdDepth, msPositionZ}};
-    for (const auto& [button, slot] : blocks)
-        button->setChecked(state.Blocked[slot]);
-}
-
 void TForm1::onReload() {
-    if (OpenDialog.FileName.empty()) return;
-    const TViewState state = model_.ViewState();
-    QStringList texts;
-    for (int i = 1; i <= 6; ++i)
-        texts << ColourEdit(i)->text();
-    DoFileOpen();
-    model_.RestoreViewState(state);
-    ShowViewState(state);
-    // The edits as they were, also a text that was being typed; no change handler runs.
-    for (int i = 1; i <= 6; ++i) {
-        QLineEdit* edit = ColourEdit(i);
-        const QSignalBlocker blocker(edit);
-        edit->setText(texts[i - 1]);
-    }
+    flow_->Reload();
 }
 
 void TForm1::onReloadOnChange(bool on) {
     settings_->SetReloadOnChange(on);
     settings_->Sync();
-    watch_->Watch(on ? FromFileSystem(OpenDialog.FileName) : QString());
-}
-
-void TForm1::onFileChanged() {
-    const std::string name = OpenDialog.FileName;
-    if (opening_ || name.empty() || !ui->actionReloadOnChange->isChecked()) return;
-    TOpening::TResult read = RunOpening(name);
-    if (read.Error) {
-        // No box for a change the user did not ask for here: the panel says it, and the
-        // model read before stays.
-        try {
-            std::rethrow_exception(read.Error);
-        } catch (const TCancelled&) {
-            statusPanel2_->SetFullText(QStringLiteral("Not reloaded: cancelled"));
-        } catch (const std::exception& e) {
-            statusPanel2_->SetFullText(
-                QStringLiteral("Not reloaded: %1")
-                    .arg(QString::fromStdString(ErrorBoxText(MessageOf(e)))));
-        }
-        return;
-    }
-    if (!model_.HasManipulator()) {
-        // Nothing shown to keep: what was read is shown as the menu's opening shows it.
-        ShowOpening(std::move(read));
-        return;
-    }
-    const std::size_t faces = read.Entity->Faces.size(), points = read.Entity->Points.size();
-    model_.ReplaceEntity(std::move(read.Entity));
-    model_.Report = std::move(read.Report);
-    statusPanel2_->SetFullText(
-        QString::fromStdString(OpeningSummary(faces, points, true, model_.Report.EntitiesFound)));
+    flow_->SetReloadOnChange(on);
 }
 
 void TForm1::onSavePicture() {
     if (!model_.HasManipulator()) return;
-    if (PictureDialog.FileName.empty() && !OpenDialog.FileName.empty()) {
-        const QFileInfo model(FromFileSystem(OpenDialog.FileName));
+    if (PictureDialog.FileName.empty() && !flow_->ShownFile().empty()) {
+        const QFileInfo model(FromFileSystem(flow_->ShownFile()));
         PictureDialog.FileName =
             ToFileSystem(model.absoluteDir().filePath(model.completeBaseName() + ".png"));
     }
@@ -775,7 +467,7 @@ QString TForm1::StatusText(int panel) const {
 }
 
 QStringList TForm1::RecentFiles() const {
-    return recentFiles_;
+    return recent_->Files();
 }
 
 void TForm1::ViewChanged() {
@@ -789,10 +481,8 @@ void TForm1::PaintEmptyView() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-    if (opening_) {
+    if (!flow_->MayClose()) {
         // The reading stops first; the window closes when the opening has ended.
-        closeAfterOpening_ = true;
-        opening_->Cancel();
         event->ignore();
         return;
     }

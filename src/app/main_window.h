@@ -3,6 +3,8 @@
 // keep the controls in line with it.
 #pragma once
 
+#include "file_dialogs.h"
+#include "opening_flow.h"
 #include "settings.h"
 #include "viewer/opening.h"
 #include "viewer/viewer_model.h"
@@ -33,10 +35,9 @@ namespace pv {
 class TAbout;
 class TColour;
 class TElidedLabel;
-class TFileWatch;
 class TGlWindow;
 class TProgressPanel;
-class TProgressWindow;
+class TRecentMenu;
 
 /// What the main window takes from its surroundings, so tests can fix it.
 struct TViewerEnvironment {
@@ -61,26 +62,7 @@ struct TViewerEnvironment {
     static TViewerEnvironment System(std::vector<std::string> arguments);
 };
 
-/// The file-open dialog: its file name (as the file system spells it) and its one filter.
-struct TOpenDialog {
-    std::string FileName;
-    QString Filter = QStringLiteral("DXF Objects (*.dxf)");
-    /// Runs the dialog modally, in the folder of FileName and with its name filled in; a
-    /// typed name goes through unchecked, so a missing file reaches the opening and its
-    /// report. True when the user chose a name (then in FileName).
-    bool Execute(QWidget* parent);
-};
-
-/// The dialog that asks where "Save picture..." writes.
-struct TPictureDialog {
-    std::string FileName;
-    QString Filter = QStringLiteral("PNG pictures (*.png)");
-    /// Runs the dialog modally, starting at FileName; true when the user chose a name (then
-    /// in FileName, ending in ".png" when typed without a suffix).
-    bool Execute(QWidget* parent);
-};
-
-class TForm1 : public QMainWindow {
+class TForm1 : public QMainWindow, private TOpeningHost {
     Q_OBJECT
 public:
     /// Builds the window from its layout and runs openStartupFile, which may open the model named
@@ -96,22 +78,19 @@ public:
     void openStartupFile();
     void releaseModel();
     void onOpen();
-    /// Opens the model named by OpenDialog.FileName. The file is read on a thread of its
-    /// own while the window stays alive: it repaints, shows the share read after about 300 ms
-    /// with a Cancel button (Esc cancels too), and takes no other input; the close box asks
-    /// the reading to stop and closes the window after it. A stopped opening ends as one
-    /// broken off by an error, without the error box. An opening asked for while one runs
-    /// is ignored.
+    /// Opens the model named by OpenDialog.FileName (TOpeningFlow::Open): read on a thread
+    /// of its own while the window stays alive, with progress and Cancel; a cancelled opening
+    /// keeps the model shown before. An opening asked for while one runs is ignored.
     void DoFileOpen();
     /// Asks the opening that runs, if any, to stop.
     void CancelOpening();
     /// An opening runs.
-    bool IsOpening() const { return opening_ != nullptr; }
+    bool IsOpening() const { return flow_->Busy(); }
     /// The opening that runs, or null.
-    const TOpening* Opening() const { return opening_.get(); }
+    const TOpening* Opening() const { return flow_->Opening(); }
     /// The Cancel button that shows the opening's progress: the status bar's, or that of the
     /// window that stands in while the main window is not yet shown. Null when none shows.
-    QPushButton* OpeningCancelButton() const;
+    QPushButton* OpeningCancelButton() const { return flow_->CancelButton(); }
     /// File > "Read all mesh entities", checked or not; remembered (unless set for the run
     /// on the command line), it applies from the next opening on.
     void onReadAllMeshes(bool on);
@@ -133,15 +112,12 @@ public:
     /// read). Throws ConvertError for a text that is not an integer.
     void ChangeColour(QObject* sender);
 
-    /// File > Reload: opens the current file again through DoFileOpen and keeps the view
-    /// (rotation, distance, fit scale, render mode, colours, block buttons).
+    /// File > Reload: the shown model's file read again; what was read takes the shown
+    /// model's place with its view (rotation, distance, fit scale, render mode, colours, block
+    /// buttons), and a failure keeps the shown model.
     void onReload();
     /// File > "Reload when the file changes", checked or not; remembered.
     void onReloadOnChange(bool on);
-    /// The watched file changed and then stayed still: read it into a new entity that
-    /// takes the shown one's place only when the reading succeeds. A failure shows in the
-    /// third status panel, and the shown model stays.
-    void onFileChanged();
     /// File > "Save picture...": asks for a name, then SavePicture.
     void onSavePicture();
     /// Writes the view as it stands, at its device-pixel size, as a PNG picture.
@@ -185,24 +161,21 @@ private:
     void FitLayoutToFont();
     void PlaceWindow();
     void LayOutNow();
-    void AfterOpening(bool complete, bool cancelled = false);
-    /// The settings of the next opening: the reading asked for, the source of the file.
-    TOpenSettings OpeningSettings() const;
-    /// Reads `fileName` on a thread of its own and waits for it in an event loop of its own,
-    /// with the window alive and its input held back; returns what the opening made.
-    TOpening::TResult RunOpening(const std::string& fileName);
+
+    // TOpeningHost
+    TOpenSettings OpeningSettings() const override;
+    void ShowOpening(const std::string& fileName, TOpening::TResult read,
+                     const TOpeningOutcome& outcome) override;
+    void CloseNow() override { close(); }
     /// Puts what an opening read in place of the shown model (or leaves the opening broken
-    /// off with its error) and brings the window in line.
-    void ShowOpening(TOpening::TResult read);
+    /// off with its error, not reported here) and brings the controls in line.
+    void InstallOpening(TOpening::TResult read);
     void BringControlsInLine();
     void ShowModelState();
     void ShowRenderMode(QAction* item);
-    void ShowViewState(const TViewState& state);
     void SetBlocked(QToolButton* button, int slot);
     void ViewChanged();
     void PaintEmptyView();
-    void RememberOpened();
-    void FillRecentMenu();
     /// Runs the view command bound to a key, as the view or the window (not an edit) gets
     /// it; false when the key is bound to none.
     bool ViewKey(int key, Qt::KeyboardModifiers modifiers);
@@ -211,17 +184,14 @@ private:
     std::unique_ptr<Ui::TForm1> ui;
     TViewerEnvironment environment_;
     std::unique_ptr<TSettings> settings_;
-    QStringList recentFiles_; ///< as remembered, newest first
     TViewerModel model_;
     TGlWindow* view_ = nullptr; ///< owned by its container in viewPanel
     QWidget* viewContainer_ = nullptr;
     QLabel* statusPanels_[2] = {nullptr, nullptr};
     TElidedLabel* statusPanel2_ = nullptr;
-    std::unique_ptr<TFileWatch> watch_;
-    std::unique_ptr<TOpening> opening_;
     TProgressPanel* progressPanel_ = nullptr; ///< in the status bar, shown while opening
-    std::unique_ptr<TProgressWindow> progressWindow_;
-    bool closeAfterOpening_ = false; ///< the close box was used while an opening ran
+    std::unique_ptr<TRecentMenu> recent_;
+    std::unique_ptr<TOpeningFlow> flow_;
     TColour* colour_ = nullptr;
     TAbout* about_ = nullptr;
     /// The keys of the view commands and the View menu items they run.

@@ -2,6 +2,7 @@
 
 #include "base/errors.h"
 #include "dxf/mesh_reader.h"
+#include "file_tail.h"
 #include "mesh/dxf_load.h"
 
 #include <chrono>
@@ -72,6 +73,7 @@ void LoadModel(Tentity& entity, const std::string& fileName, const TOpenSettings
         options.Stats = &read.Stats;
         options.EntitiesFound = &read.EntitiesFound;
         ReadDxf(entity, *source, options);
+        read.EndsWithEof = FileEndsWithEof(fileName, source->SizeHint());
     }
     if (!settings.AllMeshes && settings.CountOtherReading && entity.Faces.empty())
         read.Other = CountAllMeshes(fileName, settings);

@@ -41,6 +41,9 @@ struct TReadReport {
     /// What the reading of all mesh entities would give, after a 3DFACE reading that gave
     /// no face and no error (CountOtherReading only).
     std::optional<TMeshStats> Other;
+    /// The file's last pair is a group code 0 with EOF: a file cut short, or one still being
+    /// written, has not got it yet. Looked at only after a reading that ended without error.
+    bool EndsWithEof = false;
 };
 
 /// Seconds spent in each step of an opening.

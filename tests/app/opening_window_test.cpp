@@ -17,6 +17,9 @@
 #include <QToolButton>
 
 #include <climits>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace pv::test {
 namespace {
@@ -29,14 +32,27 @@ protected:
         std::string faces;
         for (std::size_t i = 0; i < kHeldFaces / 2; ++i)
             faces += DxfFace(static_cast<double>(i), 0, 1);
-        const std::string text = DxfFile(faces);
-        HeldFile = files.Write("held.dxf", text);
-        held = std::make_shared<THeldText>(text, 64 << 10);
-        // The held file comes through the held source, every other file from the disk.
+        HeldText = DxfFile(faces);
+        HeldFile = files.Write("held.dxf", HeldText);
+        held = std::make_shared<THeldText>(HeldText, 64 << 10);
+        // The held file comes through the held source, and so does the next opening of a file
+        // named to HoldNextOpeningOf; every other file comes from the disk.
         OpenSource = [this](const std::string& name) -> std::unique_ptr<ByteSource> {
             if (name == HeldFile) return std::make_unique<THeldSource>(held, true);
+            if (name == heldOnce) {
+                heldOnce.clear();
+                return std::make_unique<THeldSource>(held, true);
+            }
             return std::make_unique<FileSource>(name);
         };
+    }
+
+    /// The next opening of `file` reads what it holds now, in small pieces held back as the
+    /// held file's are.
+    void HoldNextOpeningOf(const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        held = std::make_shared<THeldText>(std::string(std::istreambuf_iterator<char>(in), {}), 16);
+        heldOnce = file;
     }
 
     /// Runs `whileOpen` as soon as the held file's opening waits in its event loop (started
@@ -65,14 +81,8 @@ protected:
         return shown ? Form->OpeningCancelButton() : nullptr;
     }
 
-    /// The number of faces in "Opening cancelled after N faces", or -1.
-    long CancelledAfter() const {
-        const QString text = Form->StatusText(2);
-        const QString prefix = QStringLiteral("Opening cancelled after ");
-        if (!text.startsWith(prefix) || !text.endsWith(QStringLiteral(" faces"))) return -1;
-        bool number = false;
-        const long n = text.mid(prefix.size(), text.size() - prefix.size() - 6).toLong(&number);
-        return number ? n : -1;
+    bool SaysCancelled() const {
+        return Form->StatusText(2) == QStringLiteral("Opening cancelled");
     }
 
     QRgb ViewCentre() const {
@@ -81,13 +91,14 @@ protected:
     }
 
     TempFolder files;
-    std::string HeldFile;
+    std::string HeldText, HeldFile;
     std::shared_ptr<THeldText> held;
+    std::string heldOnce; ///< set on the test's thread before the opening that takes it
 };
 
 // While the reading waits: the view keeps the model shown before and repaints it at a new size,
-// the bar shows a share, other input is dropped. Cancel ends the opening as an error does,
-// with what was read and no box, and the next opening works.
+// the bar shows a share, other input is dropped. Cancel ends the opening without a box and
+// keeps the model shown before, with its view; the next opening works.
 TEST_F(OpeningWindowTest, ProgressShowsAndCancelStopsTheReading) {
     Start();
     ShowAndSettle();
@@ -126,16 +137,19 @@ TEST_F(OpeningWindowTest, ProgressShowsAndCancelStopsTheReading) {
     });
     EXPECT_FALSE(Form->IsOpening());
     EXPECT_TRUE(Errors.Messages.empty());
-    const long faces = CancelledAfter();
-    EXPECT_GE(faces, 0) << Form->StatusText(2).toStdString();
-    EXPECT_LT(faces, static_cast<long>(kHeldFaces));
+    EXPECT_TRUE(SaysCancelled()) << Form->StatusText(2).toStdString();
     TViewerModel& model = Form->Model();
     ASSERT_NE(model.Entity, nullptr);
-    EXPECT_EQ(static_cast<long>(model.Entity->Faces.size()), faces);
+    EXPECT_EQ(model.Entity->Faces.size(), 12u);
     ASSERT_NE(model.Scene, nullptr);
-    EXPECT_FALSE(model.Scene->Active);
-    EXPECT_EQ(model.Manipulator, nullptr);
+    EXPECT_TRUE(model.Scene->Active);
+    EXPECT_NE(model.Manipulator, nullptr);
     EXPECT_FALSE(Find<QWidget>("OpeningProgress")->isVisible());
+    Settle();
+    EXPECT_EQ(ViewCentre(), cube) << "the model shown before is gone";
+    // F5 reads the file shown, not the one whose opening was cancelled.
+    Find<QAction>("actionReload")->trigger();
+    EXPECT_EQ(Form->Model().Entity->Faces.size(), 12u);
 
     Open(Sample("cube.dxf"));
     EXPECT_TRUE(Errors.Messages.empty());
@@ -159,8 +173,8 @@ TEST_F(OpeningWindowTest, EscCancelsAndOtherOpeningsWait) {
         QTest::keyClick(&Form->View(), Qt::Key_Escape);
     });
     EXPECT_TRUE(Errors.Messages.empty());
-    EXPECT_GE(CancelledAfter(), 0) << Form->StatusText(2).toStdString();
-    EXPECT_LT(CancelledAfter(), static_cast<long>(kHeldFaces));
+    EXPECT_TRUE(SaysCancelled()) << Form->StatusText(2).toStdString();
+    EXPECT_EQ(Form->Model().Entity->Faces.size(), 12u);
 }
 
 // The close box stops the reading, then closes the window.
@@ -200,9 +214,173 @@ TEST_F(OpeningWindowTest, CommandLineOpeningHasAProgressWindowOfItsOwn) {
     EXPECT_EQ(title, QString::fromUtf8(kApplicationTitle));
     EXPECT_FALSE(Form->isVisible());
     EXPECT_TRUE(Errors.Messages.empty());
-    EXPECT_GE(CancelledAfter(), 0) << Form->StatusText(2).toStdString();
+    EXPECT_TRUE(SaysCancelled()) << Form->StatusText(2).toStdString();
+    EXPECT_EQ(Form->Model().Entity, nullptr);
     for (QWidget* w : QApplication::topLevelWidgets())
         EXPECT_NE(w->objectName(), QStringLiteral("OpeningWindow"));
+}
+
+// --- Reloads and changes of the watched file during an opening --------------------------------
+
+std::string TextOf(const char* sample) {
+    std::ifstream in(Sample(sample), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class ReloadWhileOpeningTest : public OpeningWindowTest {
+protected:
+    /// Starts with reload on change (`onChange`) or without, and `model.dxf` (the cube) shown.
+    void StartWithModel(bool onChange = true) {
+        held = std::make_shared<THeldText>(HeldText, 64 << 10);
+        Start();
+        ShowAndSettle();
+        if (Find<QAction>("actionReloadOnChange")->isChecked() != onChange)
+            Find<QAction>("actionReloadOnChange")->trigger();
+        Model = files.Write("model.dxf", TextOf("cube.dxf"));
+        Open(Model);
+        ASSERT_EQ(Faces(), 12u);
+    }
+    std::size_t Faces() const { return Form->Model().Entity->Faces.size(); }
+    /// Long enough for the watch to report a change (its quiet spell is 300 ms).
+    static void LetTheWatchSeeIt() { QTest::qWait(900); }
+
+    std::string Model;
+};
+
+// The shown file changes while another file is being opened: when that opening is cancelled,
+// the shown model is read again at its end; when it succeeds, the change no longer matters.
+TEST_F(ReloadWhileOpeningTest, ChangeOfTheShownFileDuringAnotherOpening) {
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "finished");
+        StartWithModel();
+        WhileHeldOpens([&] {
+            ASSERT_NE(WaitForProgress(), nullptr);
+            files.Write("model.dxf", TextOf("house.dxf"));
+            LetTheWatchSeeIt();
+            if (cancel) QTest::keyClick(&Form->View(), Qt::Key_Escape);
+        });
+        if (cancel) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return Faces() == 16; }, kPatience))
+                << "the change seen during the opening was lost";
+        } else {
+            EXPECT_EQ(Faces(), kHeldFaces);
+            LetTheWatchSeeIt();
+            EXPECT_EQ(Faces(), kHeldFaces);
+        }
+        EXPECT_TRUE(Errors.Messages.empty());
+        Colour.reset();
+        About.reset();
+        Form.reset();
+    }
+}
+
+// The shown file changes while F5 reads it: what was read is not the file as it now stands,
+// so the model stays, and the change is acted on when the reading has ended.
+TEST_F(ReloadWhileOpeningTest, ChangeDuringAReloadIsReadAfterIt) {
+    StartWithModel();
+    HoldNextOpeningOf(Model);
+    WhileHeldOpens(
+        [&] {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return Form->IsOpening(); }, kPatience));
+            files.Write("model.dxf", TextOf("house.dxf"));
+            LetTheWatchSeeIt();
+        },
+        [&] { Find<QAction>("actionReload")->trigger(); });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Faces() == 16; }, kPatience))
+        << Form->StatusText(2).toStdString();
+    EXPECT_TRUE(Errors.Messages.empty());
+}
+
+// The main window's close box during a reading that a change started: the reading stops and
+// the window closes.
+TEST_F(ReloadWhileOpeningTest, CloseBoxDuringAReloadOnChange) {
+    StartWithModel();
+    files.Write("model.dxf", TextOf("house.dxf"));
+    HoldNextOpeningOf(Model);
+    held->Allow(3);
+    // The opening waits in an event loop of its own, where this timer finds it.
+    bool closed = false;
+    QTimer whileOpen;
+    whileOpen.setInterval(20);
+    QObject::connect(&whileOpen, &QTimer::timeout, [&] {
+        if (closed || !Form->IsOpening()) return;
+        closed = true;
+        EXPECT_FALSE(Form->close());
+        held->Allow(SIZE_MAX);
+    });
+    whileOpen.start();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Form->isVisible(); }, kPatience))
+        << "the close box was swallowed";
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(Errors.Messages.empty());
+}
+
+// A reload that fails keeps the model shown and says why; F5 also shows the error in the box,
+// a change of the file does not. A file that lost its end (cut short, or still being written)
+// is no reason for a box, and a change that makes it whole again is read.
+TEST_F(ReloadWhileOpeningTest, AFailedReloadKeepsTheShownModel) {
+    struct TCase {
+        const char* Name;
+        std::function<void(const std::string&)> Spoil;
+        bool OnChange;
+        const char* Status;
+        std::vector<std::string> Box;
+    };
+    const std::string cube = TextOf("cube.dxf");
+    const auto remove = [](const std::string& file) { std::filesystem::remove(file); };
+    const auto empty = [&](const std::string&) { files.Write("model.dxf", ""); };
+    const auto half = [&](const std::string&) {
+        files.Write("model.dxf", cube.substr(0, cube.find("3DFACE", cube.size() / 2)));
+    };
+    const TCase cases[] = {
+        {"F5, deleted", remove, false, "Not reloaded: File not found.", {"File not found."}},
+        {"F5, emptied", empty, false, "Not reloaded: the file ends early", {}},
+        {"F5, half written", half, false, "Not reloaded: the file ends early", {}},
+        {"change, emptied", empty, true, "Not reloaded: the file ends early", {}},
+        {"change, half written", half, true, "Not reloaded: the file ends early", {}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        StartWithModel(c.OnChange);
+        const Tentity* shown = Form->Model().Entity.get();
+        const QRgb centre = ViewCentre();
+        c.Spoil(Model);
+        if (c.OnChange) {
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return Form->StatusText(2).startsWith("Not reloaded"); }, kPatience));
+        } else {
+            Find<QAction>("actionReload")->trigger();
+        }
+        EXPECT_EQ(Form->StatusText(2).toStdString(), c.Status);
+        EXPECT_EQ(Errors.Messages, c.Box);
+        EXPECT_EQ(Form->Model().Entity.get(), shown);
+        EXPECT_NE(Form->Model().Manipulator, nullptr);
+        Settle();
+        EXPECT_EQ(ViewCentre(), centre);
+        if (c.OnChange) {
+            files.Write("model.dxf", TextOf("house.dxf"));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return Faces() == 16; }, kPatience));
+        }
+        Errors.Messages.clear();
+        Colour.reset();
+        About.reset();
+        Form.reset();
+    }
+}
+
+// A model read again on change takes the place of one that showed a hint across the view:
+// the hint goes with it.
+TEST_F(ReloadWhileOpeningTest, HintGoesWithAReloadOnChange) {
+    Start();
+    ShowAndSettle();
+    Find<QAction>("actionReloadOnChange")->trigger();
+    Model = files.Write("model.dxf", kPolyfaceSquare);
+    Open(Model);
+    ASSERT_FALSE(Form->View().OverlayText().isEmpty());
+    files.Write("model.dxf", TextOf("cube.dxf"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Faces() == 12; }, kPatience));
+    EXPECT_TRUE(Form->View().OverlayText().isEmpty());
+    EXPECT_EQ(Form->StatusText(2), "12 faces, 8 points read");
 }
 
 // --- The choice of reading ------------------------------------------------------------------

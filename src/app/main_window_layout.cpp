@@ -1,0 +1,113 @@
+// The main window's layout: the bands of the cool bar grown to their captions, the status
+// bar's panels, the smallest size and the place on the screen.
+#include "caption_room.h"
+#include "elided_label.h"
+#include "main_window.h"
+#include "opening_progress.h"
+#include "ui_main_window.h"
+#include "viewer/status_texts.h"
+#include "viewer/window_place.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QSignalBlocker>
+
+#include <algorithm>
+
+namespace pv {
+
+namespace {
+
+constexpr int kViewWidth = 639; ///< viewPanel at the window's design size
+constexpr int kViewHeight = 425;
+/// The least height left to the view when the window is made small.
+constexpr int kMinViewHeight = 40;
+
+const char* const kStatusHelp =
+    "drag mouse over the rendering. left button controls Rx, Ry. right button Rz and Z.";
+
+// Activates the layouts top down so that the widgets of a hidden window get their sizes.
+void ActivateLayouts(QWidget* widget) {
+    if (widget->layout()) widget->layout()->activate();
+    for (QWidget* child : widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        ActivateLayouts(child);
+}
+
+} // namespace
+
+void TForm1::CreateStatusPanels() {
+    for (int i = 0; i < 2; ++i) {
+        auto* panel = new QLabel(ui->statusBar);
+        panel->setObjectName(i == 0 ? QStringLiteral("helpPanel") : QStringLiteral("ratePanel"));
+        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        ui->statusBar->addWidget(panel);
+        statusPanels_[i] = panel;
+    }
+    // The last panel takes what the others leave and gives way first.
+    statusPanel2_ = new TElidedLabel(ui->statusBar);
+    statusPanel2_->setObjectName(QStringLiteral("summaryPanel"));
+    statusPanel2_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    ui->statusBar->addWidget(statusPanel2_, 1);
+    statusPanels_[0]->setText(kStatusHelp);
+    // Shown only while an opening runs.
+    progressPanel_ = new TProgressPanel(ui->statusBar);
+    ui->statusBar->addPermanentWidget(progressPanel_);
+    progressPanel_->hide();
+}
+
+void TForm1::FitLayoutToFont() {
+    ensurePolished();
+    ui->viewPanel->setMinimumHeight(kMinViewHeight);
+    // The bands of the cool bar place their controls by hand: each grows by what its
+    // captions need beyond the design widths, and the bands after it move along.
+    for (QWidget* band :
+         {ui->fileBar, ui->renderModeBar, ui->blockPanel, ui->backgroundPanel, ui->objectPanel}) {
+        const int growth = FitCaptions(band);
+        if (growth > 0) band->setFixedWidth(band->minimumWidth() + growth);
+    }
+    // The help text whole, and the rate panel as wide as its widest readout.
+    statusPanels_[0]->setFixedWidth(CaptionNeed(statusPanels_[0]));
+    int rateWidth = 0;
+    for (const std::string& text : WidestRateTexts(environment_.DecimalSeparator.toStdString())) {
+        const QSignalBlocker quiet(statusPanels_[1]);
+        statusPanels_[1]->setText(QString::fromStdString(text));
+        rateWidth = std::max(rateWidth, CaptionNeed(statusPanels_[1]));
+    }
+    statusPanels_[1]->clear();
+    statusPanels_[1]->setFixedWidth(rateWidth);
+
+    // The smallest window in which nothing overlaps: the wider of the cool bar's rows and
+    // the status bar's fixed panels, and the bars' heights with a strip of view between.
+    LayOutNow();
+    const int width =
+        std::max(ui->coolBar->sizeHint().width(), ui->statusBar->minimumSizeHint().width());
+    const int height = ui->menuBar->sizeHint().height() + ui->coolBar->sizeHint().height() +
+                       kMinViewHeight + ui->statusBar->sizeHint().height();
+    setMinimumSize(width, height);
+}
+
+void TForm1::PlaceWindow() {
+    const int height = ui->menuBar->sizeHint().height() + ui->coolBar->sizeHint().height() +
+                       kViewHeight + ui->statusBar->sizeHint().height();
+    QRect place(260, 82, kViewWidth, height);
+    if (const std::optional<QRect> remembered = settings_->WindowRect()) {
+        const QScreen* screen = QGuiApplication::screenAt(remembered->center());
+        if (!screen) screen = QGuiApplication::primaryScreen();
+        const QRect room = screen ? screen->availableGeometry() : *remembered;
+        const TRect placed = PlaceWithin(
+            {remembered->x(), remembered->y(), remembered->width(), remembered->height()},
+            {room.x(), room.y(), room.width(), room.height()}, minimumWidth(), minimumHeight());
+        place = QRect(placed.X, placed.Y, placed.Width, placed.Height);
+    }
+    move(place.topLeft());
+    resize(place.size().expandedTo(minimumSize()));
+    LayOutNow();
+}
+
+void TForm1::LayOutNow() {
+    ensurePolished();
+    ActivateLayouts(this);
+}
+
+} // namespace pv
