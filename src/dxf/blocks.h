@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace pv {
@@ -64,10 +65,14 @@ public:
     using PvError::PvError;
 };
 
-/// How large block placements may make a model.
+/// How large block placements may make a model, and how much work they may take.
 struct TPlacementLimits {
     std::uint64_t Faces = 50'000'000;
+    /// Blocks placed, and nested INSERTs passed over (of a missing block, recursive or too
+    /// deep), which cost a look at every placement of the block that holds them.
     std::uint64_t Placements = 10'000'000;
+    /// Block vertices transformed, one per vertex of a block at each of its placements.
+    std::uint64_t Vertices = 500'000'000;
 };
 
 class TBlock;
@@ -101,6 +106,9 @@ private:
 
     void PlaceTopLevel(const TInsert& insert);
     TBlock* Find(const std::string& name) const;
+    /// The key under which a skipped record of `what` counts: `what` itself for a reason and
+    /// for the first kSkippedTypesByName entity types, else kOtherKinds. Lives as the store.
+    const std::string& SkipKey(const std::string& what);
 
     TFaceSink& sink_;
     TMeshStats& stats_;
@@ -111,8 +119,14 @@ private:
     std::unique_ptr<TBlockOut> current_;
     std::string currentName_;
     std::unique_ptr<TModelOut> model_;
+    /// Shared by every definition that holds nothing, so that empty blocks cost only their
+    /// names.
+    std::unique_ptr<TBlock> empty_;
+    std::unordered_set<std::string> skipKeys_;
+    std::size_t skipTypes_ = 0; ///< entity types among skipKeys_
     std::uint64_t faces_ = 0;
     std::uint64_t placements_ = 0;
+    std::uint64_t vertices_ = 0; ///< block vertices transformed
 };
 
 /// `name` with ASCII letters in lower case: block names match ignoring ASCII case.

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -490,6 +491,85 @@ TEST(AllMeshes, PlacementsBeyondTheBoundsStopBeforeTheyBuild) {
     EXPECT_EQ(placements.Triangles.size(), 1u);
     EXPECT_EQ(placements.Error, "The file places blocks more than 5000 times; the reading stops "
                                 "here");
+}
+
+TEST(AllMeshes, TheWorkOfPlacingIsBoundedBeforeItIsDone) {
+    // A block of 100 vertices and no face, and a triangle block: each placement transforms
+    // the block's vertices, faces or not.
+    std::string polyface = Pairs({{0, "POLYLINE"}, {70, "64"}});
+    for (int i = 0; i < 100; ++i)
+        polyface += Vertex(192, {static_cast<float>(i), 0, 0});
+    const std::string blocks = Block("V", polyface + Pairs({{0, "SEQEND"}})) + kTriangleBlock;
+    const std::string face = Face({k0, kX, kXY});
+    const auto array = [](const char* block, int columns, int rows) {
+        return Insert(
+            block,
+            {{70, std::to_string(columns)}, {71, std::to_string(rows)}, {44, "1"}, {45, "1"}});
+    };
+    struct TCase {
+        const char* Name;
+        std::string Entities;
+        TPlacementLimits Limits;
+        std::size_t Triangles;
+        std::string Error;
+    };
+    const std::string vertices =
+        "The blocks place more than 1,000 vertices; the reading stops here";
+    const std::vector<TCase> cases = {
+        {"vertices up to the bound", face + array("V", 5, 2), {50, 1000, 1000}, 1, ""},
+        {"vertices past the bound: nothing of the INSERT is placed",
+         face + array("T", 2, 1) + array("V", 11, 1) + face,
+         {50, 1000, 1000},
+         3,
+         vertices},
+        {"placements of blocks placed by other placements count",
+         Insert("V") + array("T", 3, 1) + array("V", 10, 1),
+         {50, 1000, 1000},
+         3,
+         vertices},
+        // Each placement of P looks at its 30 INSERTs of a missing block.
+        {"nested INSERTs passed over count against the bound on placements",
+         array("P", 10, 10),
+         {50, 2000, 1000},
+         0,
+         "The file places blocks more than 2000 times; the reading stops here"},
+        {"the default bound: 500,000,000 vertices",
+         face + array("V", 3162, 3162),
+         {},
+         1,
+         "The blocks place more than 500,000,000 vertices; the reading stops here"},
+    };
+    std::string missing;
+    for (int i = 0; i < 30; ++i)
+        missing += Insert("NONE");
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TRead r = Read(File(blocks + Block("P", missing), c.Entities), c.Limits);
+        EXPECT_EQ(r.Error, c.Error);
+        EXPECT_EQ(r.Triangles.size(), c.Triangles);
+    }
+}
+
+TEST(AllMeshes, SkippedKindsByNameAreBounded) {
+    // 70 kinds of entity: 40 in a block placed after the model-space ones, 30 in model space.
+    std::string block, entities;
+    for (int i = 0; i < 40; ++i)
+        block += Pairs({{0, Numbered("B", i)}, {0, Numbered("B", i)}});
+    for (int i = 0; i < 30; ++i)
+        entities += Pairs({{0, Numbered("M", i)}});
+    entities += Insert("K") + Insert("NONE") + Pairs({{0, "LINE"}});
+    // An empty block is no missing one.
+    const TRead r = Read(File(Block("K", block) + Block("E", ""), entities + Insert("E")));
+    EXPECT_EQ(r.Error, "");
+    // Names are taken as they are met: B0..B39 while the block is read, then M0..M23.
+    std::map<std::string, std::uint64_t> expected;
+    for (int i = 0; i < 40; ++i)
+        expected[Numbered("B", i)] = 2;
+    for (int i = 0; i < 24; ++i)
+        expected[Numbered("M", i)] = 1;
+    expected[kOtherKinds] = 6 + 1; // M24..M29 and LINE
+    expected[kMissingBlock] = 1;   // reasons are always counted by name
+    EXPECT_EQ(r.Stats.Skipped, expected);
 }
 
 TEST(AllMeshes, BlocksThatPlaceEachOtherEndAtTheBound) {
