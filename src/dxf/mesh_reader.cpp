@@ -16,7 +16,9 @@ constexpr std::size_t kTypeLimit = 64;              // entity types are short na
 constexpr std::size_t kNameLimit = 65536;           // block names as far as they are told apart
 constexpr std::uint32_t kPolyfaceVertex = 64 | 128; // VERTEX flags
 constexpr std::int32_t kFaceRecord = 128;
-constexpr std::int32_t kSplineFrame = 16;
+constexpr std::int32_t kSplineFit = 8;    // VERTEX: a vertex of the fitted surface
+constexpr std::int32_t kSplineFrame = 16; // VERTEX: a control point of the frame
+constexpr std::int32_t kSmoothed = 4;     // POLYLINE: a surface has been fitted
 
 // A corner code 10..13, 20..23, 30..33 as corner and axis; false for any other code.
 bool CornerOf(std::int32_t code, int& corner, int& axis) {
@@ -212,15 +214,13 @@ private:
     }
 
     void ReadPolyline(TGeometryOut& out, bool model) {
-        TLaterInt flagsText, mText, nText;
+        TLaterInt flagsText, counts[4]; // 71..74
         bool paper = false;
         ForPairs([&](std::int32_t code) {
             if (code == 70)
                 flagsText = in_.ReadIntLater();
-            else if (code == 71)
-                mText = in_.ReadIntLater();
-            else if (code == 72)
-                nText = in_.ReadIntLater();
+            else if (code >= 71 && code <= 74)
+                counts[code - 71] = in_.ReadIntLater();
             else if (code == 67 && model)
                 paper = PaperSpace();
             else
@@ -241,7 +241,7 @@ private:
         if (polyface)
             ReadPolyfaceVertices(out);
         else
-            ReadPolygonMesh(out, flags, mText.Get(), nText.Get());
+            ReadPolygonMesh(out, flags, counts);
         if (!end_ && type_ == "SEQEND") SkipEntity();
     }
 
@@ -285,16 +285,70 @@ private:
         }
     }
 
-    void ReadPolygonMesh(TGeometryOut& out, std::int32_t flags, std::int32_t m, std::int32_t n) {
-        const std::int64_t rows = std::max(m, 0), columns = std::max(n, 0);
-        const std::int64_t wanted = rows * columns;
-        std::int64_t have = 0;
+    // The points of a polygon mesh's VERTEX records of one kind, in order, as far as a grid
+    // of `Cap` vertices can use them. A coordinate that overflows is an error only when its
+    // point is used.
+    struct TGridPoints {
+        std::uint64_t Cap = 0;
+        std::uint64_t Count = 0; ///< records, also those past Cap
+        std::vector<TPointL> Points;
+        std::size_t FirstOverflow = SIZE_MAX;
+
+        void Add(TVertexRecord& v) {
+            ++Count;
+            if (Points.size() >= Cap) return;
+            TPointL p;
+            try {
+                p = PointOf(v);
+            } catch (const FloatOverflow&) {
+                FirstOverflow = std::min(FirstOverflow, Points.size());
+            }
+            Points.push_back(p);
+        }
+    };
+
+    /// The product of two counts of a POLYLINE, as far as they are integers above 0; else 0.
+    static std::uint64_t GridSize(const TLaterInt& m, const TLaterInt& n) {
+        std::int32_t rows = 0, columns = 0;
+        if (!m.TryGet(rows) || !n.TryGet(columns) || rows <= 0 || columns <= 0) return 0;
+        return static_cast<std::uint64_t>(rows) * static_cast<std::uint64_t>(columns);
+    }
+
+    /// A polygon mesh: the grid is M x N vertices, v(i, j) being its vertex i * N + j. A mesh
+    /// that its writer smoothed (POLYLINE flag 4) holds the fitted surface (VERTEX bit 8),
+    /// 73 x 74 records, besides the control frame (bit 16): when exactly 73 x 74 records (both
+    /// above 0) have bit 8, the grid is those with M = 73, N = 74; otherwise it is the records
+    /// with neither bit, M = 71, N = 72. Records past M x N are left out.
+    void ReadPolygonMesh(TGeometryOut& out, std::int32_t flags, const TLaterInt (&counts)[4]) {
+        const bool smoothed = (flags & kSmoothed) != 0;
+        TGridPoints fitted, plain;
+        fitted.Cap = smoothed ? GridSize(counts[2], counts[3]) : 0;
+        plain.Cap = GridSize(counts[0], counts[1]);
         while (!end_ && type_ == "VERTEX") {
             TVertexRecord v = ReadVertex();
-            if ((v.Flags.Get() & kSplineFrame) != 0 || have >= wanted) continue;
-            out.Vertex(PointOf(v));
-            ++have;
+            const std::int32_t vertexFlags = v.Flags.Get();
+            if ((vertexFlags & kSplineFit) != 0)
+                fitted.Add(v);
+            else if ((vertexFlags & kSplineFrame) == 0)
+                plain.Add(v);
         }
+        bool smooth = false;
+        std::int64_t rows = 0, columns = 0;
+        if (smoothed && fitted.Count > 0) {
+            rows = counts[2].Get();
+            columns = counts[3].Get();
+            smooth = rows > 0 && columns > 0 &&
+                     static_cast<std::uint64_t>(rows * columns) == fitted.Count;
+        }
+        if (!smooth) {
+            rows = std::max(counts[0].Get(), 0);
+            columns = std::max(counts[1].Get(), 0);
+        }
+        const TGridPoints& grid = smooth ? fitted : plain;
+        const std::int64_t have = static_cast<std::int64_t>(grid.Points.size());
+        if (grid.FirstOverflow < grid.Points.size()) throw FloatOverflow();
+        for (const TPointL& p : grid.Points)
+            out.Vertex(p);
         // Cell (i, j) has the corners v(i, j), v(i + 1, j), v(i + 1, j + 1), v(i, j + 1),
         // v(i, j) being vertex i * N + j; closed directions wrap around.
         const bool closedM = (flags & 1) != 0, closedN = (flags & 32) != 0;

@@ -43,6 +43,12 @@ public:
         if (!text_->Valid()) throw ConvertError(text_->Quoted());
         return text_->Value();
     }
+    /// The integer, when the value was read and is one; never throws.
+    bool TryGet(std::int32_t& value) const {
+        if (!present_ || (text_ && !text_->Valid())) return false;
+        value = text_ ? text_->Value() : value_;
+        return true;
+    }
 
 private:
     friend class TPairReader;

@@ -25,10 +25,15 @@ that raw data, and not left to ezdxf's document model:
   whose 4th corner repeats the 3rd, four like a four-cornered 3DFACE; fewer corners, or a
   number above the mesh vertices read so far, give nothing. (ezdxf's Polyface.faces() also
   takes vertices defined after the face record and reads faces differently.)
-- POLYLINE, flag 16 (polygon mesh, M x N from 71/72): VERTEX records with flag 16 are left
-  out; v(m, n) is record m*N + n of the others. Flag 1 closes M and flag 32 closes N; cell
-  (m, n) is read like a 3DFACE of v(m,n), v(m+1,n), v(m+1,n+1), v(m,n+1); cells lacking a
-  vertex record give nothing.
+- POLYLINE, flag 16 (polygon mesh): the grid is M x N VERTEX records. A mesh smoothed by its
+  writer (POLYLINE flag 4) holds the fitted surface (VERTEX flag 8) and the control frame
+  (flag 16): when exactly 73 x 74 records (both above 0) have flag 8, the grid is those, M =
+  73 and N = 74; otherwise the records with neither flag 8 nor 16, M = 71 and N = 72.
+  v(m, n) is record m*N + n of the grid's records. Flag 1 closes M and flag 32 closes N;
+  cell (m, n) is read like a 3DFACE of v(m,n), v(m+1,n), v(m+1,n+1), v(m,n+1); cells lacking
+  a vertex record give nothing. (ezdxf's get_mesh_vertex_cache() takes the first 71 x 72
+  VERTEX records whatever their flags, which mixes the fitted surface, the frame and the
+  plain records of a smoothed mesh into a scrambled grid: its own reading is not used here.)
 - MESH: the level-0 vertices and faces; a face of n >= 3 corners gives the triangles
   (v[n-1], v[k+1], v[k]) for k = n-3 down to 0, no corner comparison. (ezdxf's own mesh
   helpers triangulate differently.) A face naming a vertex that does not exist gives
@@ -304,7 +309,15 @@ class Collector:
     def polymesh(self, e, vertices, xf, mirrored):
         dxf = e.dxf
         m_count, n_count, flags = dxf.get("m_count", 0), dxf.get("n_count", 0), dxf.get("flags", 0)
-        pts = [tuple(v.dxf.get("location", (0.0, 0.0, 0.0))) for v in vertices if not v.dxf.get("flags", 0) & 16]
+
+        def records(test):
+            return [tuple(v.dxf.get("location", (0.0, 0.0, 0.0))) for v in vertices if test(v.dxf.get("flags", 0))]
+
+        fitted = records(lambda f: f & 8)
+        pts = records(lambda f: not f & (8 | 16))
+        m_smooth, n_smooth = dxf.get("m_smooth_density", 0), dxf.get("n_smooth_density", 0)
+        if flags & 4 and m_smooth > 0 and n_smooth > 0 and len(fitted) == m_smooth * n_smooth:
+            m_count, n_count, pts = m_smooth, n_smooth, fitted
         if m_count < 1 or n_count < 1:
             return
         pts = pts[: m_count * n_count]

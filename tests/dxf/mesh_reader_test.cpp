@@ -252,6 +252,92 @@ TEST(AllMeshes, PolygonMeshLeavesOutSplineFramePointsAndExtraVertices) {
     EXPECT_EQ(r.Triangles, (std::vector<TTriangle>{{kY, kXY, kX}, {kY, kX, k0}}));
 }
 
+TEST(AllMeshes, SmoothedPolygonMeshes) {
+    // A 2 x 2 fitted surface (VERTEX bit 8) at z = 1, a 3 x 2 frame (bit 16) at z = 9, and
+    // plain records at z = 0 that a writer of a smoothed mesh would not write.
+    const std::vector<TCorner> surface = {{0, 0, 1}, {0, 1, 1}, {1, 0, 1}, {1, 1, 1}};
+    const std::vector<TCorner> plain = {k0, kY, kX, kXY};
+    const auto records = [&](int fitted) {
+        std::string text;
+        for (int i = 0; i < 6; ++i)
+            text += Vertex(64 | 16, {static_cast<float>(i), 0, 9});
+        for (int i = 0; i < fitted; ++i)
+            text += Vertex(64 | 8, surface[static_cast<std::size_t>(i % 4)]);
+        for (const TCorner& c : plain)
+            text += Vertex(64, c);
+        return text;
+    };
+    const auto mesh = [&](int flags, const char* m, const char* n, const char* sm, const char* sn,
+                          int fitted) {
+        return Pairs({{0, "POLYLINE"},
+                      {70, std::to_string(flags)},
+                      {71, m},
+                      {72, n},
+                      {73, sm},
+                      {74, sn}}) +
+               records(fitted) + Pairs({{0, "SEQEND"}});
+    };
+    // One cell of corners v0, v2, v3, v1, read like a 3DFACE.
+    const auto cell = [](const std::vector<TCorner>& v) {
+        return std::vector<TTriangle>{{v[1], v[3], v[2]}, {v[1], v[2], v[0]}};
+    };
+    struct TCase {
+        const char* Name;
+        std::string Mesh;
+        std::vector<TTriangle> Expected;
+        const char* Error;
+    };
+    const std::vector<TCase> cases = {
+        {"flag 4 and 73 x 74 fitted records: the fitted surface",
+         mesh(16 | 4, "2", "2", "2", "2", 4), cell(surface), ""},
+        {"closed in M: the fitted surface wraps",
+         mesh(16 | 4 | 1, "2", "2", "2", "2", 4),
+         {cell(surface)[0],
+          cell(surface)[1],
+          {surface[3], surface[1], surface[0]},
+          {surface[3], surface[0], surface[2]}},
+         ""},
+        {"fewer fitted records than 73 x 74: the plain ones, 71 x 72",
+         mesh(16 | 4, "2", "2", "2", "2", 3), cell(plain), ""},
+        {"more fitted records than 73 x 74", mesh(16 | 4, "2", "2", "2", "2", 5), cell(plain), ""},
+        {"73 of 0", mesh(16 | 4, "2", "2", "0", "2", 4), cell(plain), ""},
+        {"no flag 4: fitted records are left out", mesh(16, "2", "2", "2", "2", 4), cell(plain),
+         ""},
+        {"no flag 4: 73 and 74 are not converted", mesh(16, "2", "2", "x", "y", 4), cell(plain),
+         ""},
+        {"the fitted surface used: 71 and 72 are not converted",
+         mesh(16 | 4, "x", "y", "2", "2", 4), cell(surface), ""},
+        {"the plain records used: 71 is converted",
+         mesh(16 | 4, "x", "2", "2", "2", 3),
+         {},
+         "'x' is not a valid integer value"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TRead r = Read(File("", c.Mesh));
+        EXPECT_EQ(r.Error, c.Error);
+        EXPECT_EQ(r.Triangles, c.Expected);
+    }
+}
+
+TEST(AllMeshes, UnusedPointsOfAPolygonMeshAreNotConverted) {
+    // A coordinate of 1e9999 overflows when it is used.
+    const auto mesh = [](int flags, int fittedFlags) {
+        return Pairs({{0, "POLYLINE"},
+                      {70, std::to_string(flags)},
+                      {71, "1"},
+                      {72, "2"},
+                      {73, "1"},
+                      {74, "2"}}) +
+               Vertex(64, k0) + Vertex(64, kX) +
+               Pairs({{0, "VERTEX"}, {10, "1e9999"}, {70, std::to_string(fittedFlags)}}) +
+               Vertex(64 | 8, kY) + Vertex(64, kXY) + Pairs({{0, "SEQEND"}});
+    };
+    EXPECT_EQ(Read(File("", mesh(16, 64 | 8))).Error, "");
+    EXPECT_EQ(Read(File("", mesh(16 | 4, 64 | 8))).Error, "Floating point overflow");
+    EXPECT_EQ(Read(File("", mesh(16, 64))).Error, ""); // the third plain record of 1 x 2
+}
+
 TEST(AllMeshes, HugeCountsOfAPolygonMeshCostOnlyItsVertices) {
     const std::string polyline =
         Pairs({{0, "POLYLINE"}, {70, "49"}, {71, "2147483647"}, {72, "2147483647"}}) +
