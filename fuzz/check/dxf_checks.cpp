@@ -186,6 +186,14 @@ std::string CheckDxfReader(std::string_view bytes) {
         again, [&] { ReadDxf(again, pieces); }, out);
     Compare(Snapshot(again, errorAgain), got, "read in small pieces", out);
 
+    Tentity two;
+    MemorySource whole(bytes);
+    TDxfReadOptions onTwo;
+    onTwo.Threads = TReadThreads::Two;
+    const std::string errorTwo = Read(
+        two, [&] { ReadDxf(two, whole, onTwo); }, out);
+    Compare(Snapshot(two, errorTwo), got, "read on two threads", out);
+
     try {
         e.ComputeNormals();
         for (const tface& f : e.Faces) {

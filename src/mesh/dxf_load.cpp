@@ -40,7 +40,7 @@ void ReadDxf(Tentity& entity, ByteSource& source, const TDxfReadOptions& options
     TMeshStats& stats = options.Stats != nullptr ? *options.Stats : unused;
     const auto read = [&](TFaceSink& sink) {
         if (options.AllMeshes)
-            ReadAllMeshes(source, sink, stats, options.Progress);
+            ReadAllMeshes(source, sink, stats, options.Progress, options.Limits);
         else if (const bool found = Read3dFaces(source, sink, options.Progress);
                  options.EntitiesFound != nullptr)
             *options.EntitiesFound = found;

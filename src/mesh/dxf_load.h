@@ -2,6 +2,7 @@
 // built with NewFace and AddVertex, so corners share points as the model says.
 #pragma once
 
+#include "dxf/blocks.h"
 #include "dxf/byte_source.h"
 #include "dxf/mesh_stats.h"
 #include "dxf/read_progress.h"
@@ -29,6 +30,8 @@ struct TDxfReadOptions {
     TMeshStats* Stats = nullptr;
     /// Receives whether the 3DFACE reading met a line reading ENTITIES; may be null.
     bool* EntitiesFound = nullptr;
+    /// How large block placements may make the model (the reading of all mesh entities).
+    TPlacementLimits Limits = {};
 };
 
 /// Appends the faces that the reading finds in `source` to `entity` (which is not

@@ -4,8 +4,10 @@
     /usr/bin/python3 compare.py --tool PATH/dxf_triangles --cases DIR [--make] [NAME ...]
 
 For every DIR/*.dxf (or only the NAMEs given, with or without .dxf) runs
-`TOOL --all-meshes FILE`, which prints one triangle per line as nine numbers and exits 0,
-and compares its triangles with those of reference.py as unordered multisets: a triangle
+`TOOL --all-meshes --stats --threads one FILE`, which prints one triangle per line as nine
+numbers and exits 0, and again with `--threads two`, which must print exactly the same
+triangles, counts and messages. It compares the triangles with those of reference.py as
+unordered multisets: a triangle
 equals another when its corners, taken in the same cyclic order, lie within the tolerance
 (--rel-tol times the largest coordinate magnitude of the expected triangles). Where
 DIR/NAME.expect exists (the hand-worked files of make_cases.py), reference.py is held to it
@@ -132,18 +134,34 @@ def compare_sets(want, got, rel_tol, show, got_name, want_name):
     return [head] + describe(missing, extra, tol, show, got_name, want_name)
 
 
-def run_tool(tool, path, timeout):
-    """(triangles, None) or (None, reason)."""
+def run_raw(tool, path, timeout, threads):
+    """(exit code, stdout, stderr) of the all-mesh reading on `threads`, or (None, reason)."""
     try:
-        proc = subprocess.run([tool, "--all-meshes", path], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                              timeout=timeout)
+        proc = subprocess.run([tool, "--all-meshes", "--stats", "--threads", threads, path], stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, timeout=timeout)
     except (OSError, subprocess.TimeoutExpired) as e:
         return None, "could not run %s: %s" % (tool, e)
-    stderr = proc.stderr.decode("utf-8", "replace").strip()
-    if proc.returncode != 0:
-        return None, "%s exited %d: %s" % (os.path.basename(tool), proc.returncode, stderr or "(no message)")
+    return (proc.returncode, proc.stdout, proc.stderr), None
+
+
+def run_tool(tool, path, timeout):
+    """(triangles, None) or (None, reason), the reading on one thread and on two agreeing."""
+    one, error = run_raw(tool, path, timeout, "one")
+    if error:
+        return None, error
+    two, error = run_raw(tool, path, timeout, "two")
+    if error:
+        return None, error
+    if two != one:
+        return None, "on two threads the tool gives other output than on one (exit %d, %d lines, %r; on one: exit %d, " \
+                     "%d lines, %r)" % (two[0], two[1].count(b"\n"), two[2][-300:], one[0], one[1].count(b"\n"),
+                                         one[2][-300:])
+    code, stdout, stderr = one
+    if code != 0:
+        message = stderr.decode("utf-8", "replace").strip().splitlines()
+        return None, "%s exited %d: %s" % (os.path.basename(tool), code, message[0] if message else "(no message)")
     try:
-        return parse_triangles(proc.stdout.decode("ascii"), "tool output"), None
+        return parse_triangles(stdout.decode("ascii"), "tool output"), None
     except (UnicodeDecodeError, ValueError) as e:
         return None, str(e)
 

@@ -1,5 +1,6 @@
 // The reading of all mesh entities on DXF snippets in memory: each kind of entity, block
-// placements, sections, the counts of what gives no face, errors and bounds.
+// placements, sections, the counts of what gives no face, errors and bounds. Every snippet
+// is read on one thread and again on two, which must give the very same.
 #include "base/errors.h"
 #include "dxf/byte_source.h"
 #include "dxf/mesh_reader.h"
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <utility>
@@ -137,16 +139,34 @@ struct TRead {
     std::string Error;
 };
 
-TRead Read(const std::string& text, const TPlacementLimits& limits = {}) {
+TRead ReadOn(const std::string& text, const TPlacementLimits& limits, bool twoThreads) {
     TRead r;
     TRecordingSink sink;
     MemorySource source(text);
+    const auto read = [&](TFaceSink& to) { ReadAllMeshes(source, to, r.Stats, nullptr, limits); };
     try {
-        ReadAllMeshes(source, sink, r.Stats, nullptr, limits);
+        if (twoThreads)
+            ReadAhead(read, sink, nullptr);
+        else
+            read(sink);
     } catch (const PvError& e) {
         r.Error = e.Message();
     }
     r.Triangles = std::move(sink.Triangles);
+    return r;
+}
+
+/// Reads on one thread, and checks that reading on two gives the very same.
+TRead Read(const std::string& text, const TPlacementLimits& limits = {}) {
+    TRead r = ReadOn(text, limits, false);
+    const TRead two = ReadOn(text, limits, true);
+    EXPECT_EQ(two.Error, r.Error) << "on two threads";
+    EXPECT_EQ(two.Triangles, r.Triangles) << "on two threads";
+    EXPECT_TRUE(std::equal(std::begin(two.Stats.Faces), std::end(two.Stats.Faces),
+                           std::begin(r.Stats.Faces)) &&
+                two.Stats.ThroughInsert == r.Stats.ThroughInsert &&
+                two.Stats.Skipped == r.Stats.Skipped)
+        << "counts on two threads";
     return r;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "dxf/face_sink.h"
+#include "dxf/read_ahead.h"
 
 #include <initializer_list>
 #include <ostream>
@@ -27,11 +28,12 @@ struct TTriangle {
     }
 };
 
-class TRecordingSink : public TFaceSink {
+class TRecordingSink : public TLookaheadSink {
 public:
     void Triangle(const TCorner& a, const TCorner& b, const TCorner& c) override {
         Triangles.push_back({a, b, c});
     }
+    void Upcoming(const TCorner&) override {}
     std::vector<TTriangle> Triangles;
 };
 
