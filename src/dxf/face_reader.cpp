@@ -2,6 +2,7 @@
 
 #include "base/errors.h"
 #include "base/text_convert.h"
+#include "binary_reader.h"
 #include "line_reader.h"
 #include "pair_reader.h"
 
@@ -176,8 +177,10 @@ THeldEnd ReadHeldPairs(TLineReader& in, THeldFaces& held, std::exception_ptr& er
 
 } // namespace
 
-bool Read3dFaces(ByteSource& source, TFaceSink& sink, TReadProgress* progress) {
-    TLineReader in(source, progress);
+TFaceReading Read3dFaces(ByteSource& source, TFaceSink& sink, TReadProgress* progress) {
+    TByteWindow window(source, progress);
+    if (window.StartsWith(kBinaryDxfSentinel)) return {false, true};
+    TLineReader in(std::move(window));
 
     // The search takes the first ENTITIES line that names a section. A layer or a block
     // called ENTITIES may come earlier, in a section of its own that ENDSEC closes. Only a
@@ -213,11 +216,11 @@ bool Read3dFaces(ByteSource& source, TFaceSink& sink, TReadProgress* progress) {
     }
     if (named) {
         ReadPairs(in, sink);
-        return true;
+        return {true, false};
     }
     held.HandOn(sink);
     if (heldError) std::rethrow_exception(heldError);
-    return heldRead;
+    return {heldRead, false};
 }
 
 } // namespace pv

@@ -36,7 +36,9 @@ class TSectionReader {
 public:
     TSectionReader(ByteSource& source, TFaceSink& sink, TMeshStats& stats, TReadProgress* progress,
                    const TPlacementLimits& limits)
-        : lines_(source, progress), in_(lines_), store_(sink, stats, progress, limits) {}
+        : input_(source, progress), in_(input_.Pairs()), store_(sink, stats, progress, limits) {
+        stats.Binary = input_.Binary();
+    }
 
     void Run() {
         if (!NextEntity()) return;
@@ -505,8 +507,8 @@ private:
         out.Insert(insert);
     }
 
-    TLineReader lines_;
-    TPairReader in_;
+    TDxfPairs input_;
+    TPairReader in_; ///< a copy of input_.Pairs(), at hand
     TBlockStore store_;
     std::string type_; ///< the type of the entity whose pairs come next
     bool end_ = false; ///< the text has ended

@@ -38,6 +38,7 @@ bool IsSkipReason(const std::string& what);
 struct TMeshStats {
     std::uint64_t Faces[kFaceSources] = {}; ///< triangles built, by TFaceSource
     std::uint64_t ThroughInsert = 0;        ///< the part of those built through block placements
+    bool Binary = false;                    ///< the file is a binary DXF file
     /// Records that gave no face: by entity type ("3DSOLID") for entities this reading does
     /// not read (at most kSkippedTypesByName types, the rest under kOtherKinds), and by reason
     /// (kEdgeRecord, ...) for the parts of those it reads. Each record counts once as it

@@ -39,11 +39,22 @@ void ReadDxf(Tentity& entity, ByteSource& source, const TDxfReadOptions& options
     TMeshStats unused;
     TMeshStats& stats = options.Stats != nullptr ? *options.Stats : unused;
     const auto read = [&](TFaceSink& sink) {
-        if (options.AllMeshes)
-            ReadAllMeshes(source, sink, stats, options.Progress, options.Limits);
-        else if (const bool found = Read3dFaces(source, sink, options.Progress);
-                 options.EntitiesFound != nullptr)
-            *options.EntitiesFound = found;
+        bool binary = false;
+        if (options.AllMeshes) {
+            stats.Binary = false;
+            try {
+                ReadAllMeshes(source, sink, stats, options.Progress, options.Limits);
+            } catch (...) {
+                if (options.Binary != nullptr) *options.Binary = stats.Binary;
+                throw;
+            }
+            binary = stats.Binary;
+        } else {
+            const TFaceReading found = Read3dFaces(source, sink, options.Progress);
+            if (options.EntitiesFound != nullptr) *options.EntitiesFound = found.EntitiesFound;
+            binary = found.Binary;
+        }
+        if (options.Binary != nullptr) *options.Binary = binary;
     };
     if (two)
         ReadAhead(read, builder, options.Progress);

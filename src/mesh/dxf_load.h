@@ -30,6 +30,9 @@ struct TDxfReadOptions {
     TMeshStats* Stats = nullptr;
     /// Receives whether the 3DFACE reading met a line reading ENTITIES; may be null.
     bool* EntitiesFound = nullptr;
+    /// Receives whether the source is a binary DXF file, which the reading of all mesh
+    /// entities reads and the 3DFACE reading leaves empty, without an error; may be null.
+    bool* Binary = nullptr;
     /// How large block placements may make the model (the reading of all mesh entities).
     TPlacementLimits Limits = {};
 };

@@ -71,9 +71,10 @@ void LoadModel(Tentity& entity, const std::string& fileName, const TOpenSettings
         options.AllMeshes = settings.AllMeshes;
         options.Stats = &read.Stats;
         options.EntitiesFound = &read.EntitiesFound;
+        options.Binary = &read.Binary;
         ReadDxf(entity, *source, options);
     }
-    if (!settings.AllMeshes && settings.CountOtherReading && entity.Faces.empty())
+    if (!settings.AllMeshes && settings.CountOtherReading && entity.Faces.empty() && !read.Binary)
         read.Other = CountAllMeshes(fileName, settings);
     {
         const TStopwatch watch(times ? &times->Normals : nullptr);

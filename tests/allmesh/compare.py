@@ -11,7 +11,9 @@ unordered multisets: a triangle
 equals another when its corners, taken in the same cyclic order, lie within the tolerance
 (--rel-tol times the largest coordinate magnitude of the expected triangles). Where
 DIR/NAME.expect exists (the hand-worked files of make_cases.py), reference.py is held to it
-first. With --make, make_cases.py writes its files into DIR before anything is compared.
+first. A binary copy (NAME_bin.dxf) must give exactly the triangles of its text twin
+(NAME.dxf), in the same order. With --make, make_cases.py writes its files into DIR before
+anything is compared.
 
 Prints the missing and extra triangles of every mismatch and exits 1 when any case fails,
 77 when ezdxf cannot be imported (the test is then skipped), 2 on bad arguments.
@@ -183,6 +185,15 @@ def check_case(path, args, reference):
     got, error = run_tool(args.tool, path, args.timeout)
     if error:
         return problems + ["  " + error]
+    twin = path[: -len("_bin.dxf")] + ".dxf"
+    if path.endswith("_bin.dxf") and os.path.exists(twin):
+        text, error = run_tool(args.tool, twin, args.timeout)
+        if error:
+            problems.append("  its text twin: " + error)
+        elif text != got:
+            first = next((k for k, (a, b) in enumerate(zip(text, got)) if a != b), min(len(text), len(got)))
+            problems.append("  %d triangles, %d from its text twin %s; the first to differ is number %d"
+                            % (len(got), len(text), os.path.basename(twin), first))
     return problems + compare_sets(want, got, args.rel_tol, args.show, "the tool", "reference.py")
 
 

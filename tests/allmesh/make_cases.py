@@ -4,7 +4,8 @@
     /usr/bin/python3 make_cases.py OUTDIR
 
 Most files are written by ezdxf in several DXF versions (NAME_VERSION.dxf, LF line ends;
-NAME_VERSION_crlf.dxf is a CR LF copy). Files named own_*.dxf are written here as plain text,
+NAME_VERSION_crlf.dxf is a CR LF copy; NAME_VERSION_bin.dxf the same drawing saved by ezdxf as
+binary DXF, with one-byte group codes for R12 and two-byte ones after). Files named own_*.dxf are written here as plain text,
 for what ezdxf would normalise away when writing; each comes with own_*.expect, the triangles
 worked out by hand in the output format of reference.py, which compare.py also holds
 reference.py to.
@@ -527,6 +528,9 @@ def make(outdir):
             paths.append(path)
             if version in crlf:
                 paths.append(crlf_copy(path))
+            binary = os.path.join(outdir, "%s_%s_bin.dxf" % (name, version))
+            doc.saveas(binary, fmt="bin")
+            paths.append(binary)
     for name, write, eols in OWN_CASES:
         text, expect = write()
         for eol in eols:

@@ -10,6 +10,8 @@ ezdxf (Debian's python3-ezdxf) turns the text into group codes, gathers point co
 points and decodes each entity's attributes; the reading rules below are applied here, on
 that raw data, and not left to ezdxf's document model:
 
+- Binary DXF files are decoded by ezdxf's binary_tags_loader and then read by the same rules
+  as a text (a real stored from the double the file holds).
 - The file is split into sections here. ezdxf.readfile merges block definitions whose names
   differ only in case (keeping the last base point) and also reads sections that follow
   ENTITIES; here the first definition of a name wins and reading ends at the ENDSEC of
@@ -61,7 +63,7 @@ from ezdxf import recover
 from ezdxf.entities import factory
 from ezdxf.lldxf.const import DXFStructureError
 from ezdxf.lldxf.extendedtags import ExtendedTags
-from ezdxf.lldxf.tagger import ascii_tags_loader, tag_compiler
+from ezdxf.lldxf.tagger import ascii_tags_loader, binary_tags_loader, tag_compiler
 from ezdxf.lldxf.tags import Tags
 from ezdxf.math import OCS
 
@@ -84,9 +86,17 @@ def to_float(p):
 # --- reading ----------------------------------------------------------------
 
 
+BINARY_SENTINEL = b"AutoCAD Binary DXF\r\n\x1a\x00"
+
+
 def read_tags(path):
     """Compiled group codes of the file. Latin-1 keeps every byte of a name distinct, as
-    the reader compares bytes; universal newlines accept LF, CR LF and CR."""
+    the reader compares bytes; universal newlines accept LF, CR LF and CR. A binary DXF file
+    is decoded by ezdxf's binary loader."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if data.startswith(BINARY_SENTINEL):
+        return list(tag_compiler(iter(binary_tags_loader(data))))
     try:
         with open(path, encoding="latin-1", newline=None) as f:
             return list(tag_compiler(ascii_tags_loader(f)))

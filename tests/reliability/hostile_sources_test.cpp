@@ -9,6 +9,7 @@
 
 #include "check/reference_dxf.h"
 
+#include "dxf/binary_reader.h"
 #include "mesh/dxf_load.h"
 
 #include <gtest/gtest.h>
@@ -415,6 +416,34 @@ TEST(HostileSources, WorkAndCountsOfTheAllMeshReading) {
          32},
         {"half a million kinds of entity are counted under 65 names",
          [&](MadeSource& s) { s.Text(kinds); }, Empty(), kAll, 24},
+    };
+    for (SourceCase& c : cases) {
+        c.AllMeshes = true;
+        RunCase(c);
+    }
+}
+
+TEST(HostileSources, BinaryFiles) {
+    const auto code = [](int c) {
+        return std::string{static_cast<char>(c), static_cast<char>(c >> 8)};
+    };
+    const auto real = [&](int c, double v) {
+        std::string bytes = code(c);
+        bytes.append(reinterpret_cast<const char*>(&v), sizeof v); // little-endian, as the file
+        return bytes;
+    };
+    const std::string head = std::string(kBinaryDxfSentinel) + code(0) + "SECTION"s + '\0' +
+                             code(2) + "ENTITIES"s + '\0' + code(0);
+    const std::string face = code(0) + "3DFACE"s + '\0' + real(10, 0) + real(20, 0) + real(30, 0) +
+                             real(11, 1) + real(21, 0) + real(31, 0) + real(12, 1) + real(22, 1) +
+                             real(32, 0) + code(0) + "ENDSEC"s + '\0';
+    std::vector<SourceCase> cases = {
+        {"a value of a gigabyte without its zero byte",
+         [&](MadeSource& s) { s.Text(head).Repeat("x", kGiant); },
+         Fails("The binary DXF file ends inside the value of group code 0"), kAll, 16, 600},
+        {"a value of a gigabyte, then its zero byte and a 3DFACE",
+         [&](MadeSource& s) { s.Text(head).Repeat("x", kGiant).Text('\0' + face); },
+         Reads(1, 3, "(1 1 0)(1 0 0)(0 0 0)"), kAll, 16, 600},
     };
     for (SourceCase& c : cases) {
         c.AllMeshes = true;
