@@ -43,14 +43,17 @@ private:
 
 class Keeper : public TFaceSink {
 public:
-    void Triangle(const TCorner& a, const TCorner& b, const TCorner& c) override {
+    void Triangle(const TCorner& a, const TCorner& b, const TCorner& c, TEdgeBits hidden) override {
         Corners.insert(Corners.end(), {a, b, c});
+        Hidden.push_back(hidden);
     }
     std::vector<TCorner> Corners;
+    std::vector<TEdgeBits> Hidden;
 };
 
 struct Outcome {
     std::vector<TCorner> Corners;
+    std::vector<TEdgeBits> Hidden;
     TMeshStats Stats;
     std::string Error;
 };
@@ -67,6 +70,7 @@ Outcome Read(ByteSource& source, std::ostream& out) {
             << Escaped(e.what()) << "\n";
     }
     o.Corners = std::move(keeper.Corners);
+    o.Hidden = std::move(keeper.Hidden);
     return o;
 }
 
@@ -80,6 +84,7 @@ bool SameStats(const TMeshStats& a, const TMeshStats& b) {
 struct EntityOutcome {
     std::vector<TCorner> Points;
     std::vector<std::size_t> Corners;
+    std::vector<std::uint8_t> Hidden;
     TMeshStats Stats;
     std::string Error;
 };
@@ -111,6 +116,9 @@ EntityOutcome ReadEntity(std::string_view bytes, TReadThreads threads, std::ostr
             const auto it = number.find(f.Vertices[i].Point);
             o.Corners.push_back(it == number.end() ? SIZE_MAX : it->second);
         }
+    o.Hidden = e.HiddenEdges;
+    if (!o.Hidden.empty() && o.Hidden.size() != e.Faces.size())
+        out << "hidden edges of " << o.Hidden.size() << " faces, " << e.Faces.size() << " faces\n";
     return o;
 }
 
@@ -129,6 +137,8 @@ std::string CheckMeshReader(std::string_view bytes) {
     const Outcome b = Read(pieces, out);
     if (a.Error != b.Error)
         out << "error whole '" << Escaped(a.Error) << "', in pieces '" << Escaped(b.Error) << "'\n";
+    if (a.Hidden != b.Hidden) out << "hidden edges differ whole and in pieces\n";
+    if (a.Hidden.size() * 3 != a.Corners.size()) out << "a triangle without its hidden edges\n";
     if (!SameBits(a.Corners, b.Corners))
         out << "triangles whole " << a.Corners.size() / 3 << ", in pieces " << b.Corners.size() / 3
             << " or other corners\n";
@@ -155,11 +165,15 @@ std::string CheckMeshReader(std::string_view bytes) {
         out << "faces into an entity " << one.Corners.size() / 3 << ", to a sink "
             << a.Corners.size() / 3 << "\n";
     if (!SameStats(one.Stats, a.Stats)) out << "counts differ into an entity and to a sink\n";
+    const bool anyHidden =
+        std::any_of(a.Hidden.begin(), a.Hidden.end(), [](TEdgeBits h) { return h != 0; });
+    if (anyHidden ? one.Hidden != a.Hidden : !one.Hidden.empty())
+        out << "the entity's hidden edges are not those handed to a sink\n";
     if (two.Error != one.Error)
         out << "error on two threads '" << Escaped(two.Error) << "', on one '" << Escaped(one.Error)
             << "'\n";
-    if (!SameBits(two.Points, one.Points) || two.Corners != one.Corners)
-        out << "points or corners differ on two threads\n";
+    if (!SameBits(two.Points, one.Points) || two.Corners != one.Corners || two.Hidden != one.Hidden)
+        out << "points, corners or hidden edges differ on two threads\n";
     if (!SameStats(two.Stats, one.Stats)) out << "counts differ on two threads\n";
     return out.str();
 }

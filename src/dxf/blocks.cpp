@@ -154,9 +154,9 @@ float Stored(long double v) {
     return static_cast<float>(v); // infinite when beyond single precision: see Emit
 }
 
-// Hands the triangles of a face to the sink and returns their number. `mirror` reverses
-// the order of each triangle's corners, so that fronts stay fronts. A corner beyond single
-// precision is the overflow error.
+// Hands the triangles of a face to the sink, with their hidden edges, and returns their
+// number. `mirror` reverses the order of each triangle's corners, so that fronts stay fronts. A
+// corner beyond single precision is the overflow error.
 int Emit(TFaceSink& sink, const std::vector<TCorner>& vertices, const TFaceItem& face,
          bool mirror) {
     TCorner c[4];
@@ -166,22 +166,23 @@ int Emit(TFaceSink& sink, const std::vector<TCorner>& vertices, const TFaceItem&
         if (!std::isfinite(c[k].x) || !std::isfinite(c[k].y) || !std::isfinite(c[k].z))
             throw FloatOverflow();
     }
-    const auto triangle = [&](const TCorner& p, const TCorner& q, const TCorner& r) {
+    const auto triangle = [&](const TCorner& p, const TCorner& q, const TCorner& r,
+                              TEdgeBits hidden) {
         if (mirror)
-            sink.Triangle(r, q, p);
+            sink.Triangle(r, q, p, ReversedEdges(hidden));
         else
-            sink.Triangle(p, q, r);
+            sink.Triangle(p, q, r, hidden);
     };
     if (!face.Quad) {
-        triangle(c[0], c[1], c[2]);
+        triangle(c[0], c[1], c[2], face.Hidden);
         return 1;
     }
     if (c[3] == c[2]) {
-        triangle(c[2], c[1], c[0]);
+        triangle(c[2], c[1], c[0], TQuadEdges::One(face.Hidden));
         return 1;
     }
-    triangle(c[3], c[2], c[1]);
-    triangle(c[3], c[1], c[0]);
+    triangle(c[3], c[2], c[1], TQuadEdges::First(face.Hidden));
+    triangle(c[3], c[1], c[0], TQuadEdges::Second(face.Hidden));
     return 2;
 }
 

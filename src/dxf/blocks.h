@@ -29,6 +29,10 @@ struct TFaceItem {
     /// Four corners c0..c3 read like a 3DFACE's: one triangle (c2, c1, c0) when c3 equals c2
     /// as stored, else (c3, c2, c1) and (c3, c1, c0). Otherwise one triangle V[0], V[1], V[2].
     bool Quad = false;
+    /// The edges that are not drawn: of a Quad, as a 3DFACE's group 70 marks them (bit 1
+    /// c0-c1, 2 c1-c2, 4 c2-c3, 8 c3-c0; the diagonal is added when it is split); of a
+    /// triangle, as TEdgeBits.
+    std::uint8_t Hidden = 0;
     std::uint32_t V[4] = {};
 };
 

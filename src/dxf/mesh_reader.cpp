@@ -160,6 +160,7 @@ private:
     void Read3dFace(TGeometryOut& out, bool model) {
         TPointL c[4];
         bool fourth = false, paper = false;
+        TLaterInt invisible;
         ForPairs([&](std::int32_t code) {
             int corner, axis;
             if (CornerOf(code, corner, axis)) {
@@ -167,13 +168,19 @@ private:
                 fourth = fourth || corner == 3;
             } else if (code == 67 && model) {
                 paper = PaperSpace();
+            } else if (code == 70) {
+                invisible = in_.ReadIntLater();
             } else {
                 in_.Skip();
             }
         });
         if (paper) return out.Skip(kPaperSpace);
         out.BeginEntity();
-        TFaceItem face{TFaceSource::Face3d, true, {}};
+        TFaceItem face{TFaceSource::Face3d, true, 0, {}};
+        // Group 70 marks invisible edges. It changes no face: a value that is no integer
+        // hides nothing, and is no error.
+        std::int32_t edges = 0;
+        if (invisible.TryGet(edges)) face.Hidden = static_cast<std::uint8_t>(edges & 15);
         for (int k = 0; k < 3; ++k)
             face.V[k] = out.Vertex(c[k]);
         // Without any of 13, 23 and 33 the fourth corner repeats the third.
@@ -259,8 +266,9 @@ private:
             }
             if ((flags & kFaceRecord) == 0) continue;
             // A face record: the vertices numbered by 71..74, zeros and absent ones left out;
-            // a negative number marks a hidden edge.
+            // a negative number hides the edge from its vertex to the next one.
             std::uint64_t corner[4];
+            bool negative[4] = {};
             int n = 0;
             bool past = false;
             for (const TLaterInt& c : v.Corners) {
@@ -269,6 +277,7 @@ private:
                 const std::uint64_t magnitude =
                     static_cast<std::uint64_t>(number < 0 ? -number : number);
                 past = past || magnitude > vertices;
+                negative[n] = number < 0;
                 corner[n++] = magnitude;
             }
             if (n < 3) {
@@ -276,12 +285,19 @@ private:
             } else if (past) {
                 out.Skip(kIndexPastVertices);
             } else {
-                TFaceItem face{TFaceSource::Polyface, n == 4, {}};
+                TFaceItem face{TFaceSource::Polyface, n == 4, 0, {}};
                 const auto at = [&](int k) { return static_cast<std::uint32_t>(corner[k] - 1); };
-                if (n == 4)
+                const auto hides = [&](int k, int bit) { return negative[k] ? 1 << bit : 0; };
+                if (n == 4) {
                     face.V[0] = at(0), face.V[1] = at(1), face.V[2] = at(2), face.V[3] = at(3);
-                else // like a 3DFACE whose fourth corner repeats the third
+                    face.Hidden = static_cast<std::uint8_t>(hides(0, 0) | hides(1, 1) |
+                                                            hides(2, 2) | hides(3, 3));
+                } else { // like a 3DFACE whose fourth corner repeats the third
                     face.V[0] = at(2), face.V[1] = at(1), face.V[2] = at(0);
+                    // The edges (c2, c1), (c1, c0), (c0, c2) start at c1, c0 and c2.
+                    face.Hidden =
+                        static_cast<std::uint8_t>(hides(1, 0) | hides(0, 1) | hides(2, 2));
+                }
                 out.Face(face);
             }
         }
@@ -369,6 +385,7 @@ private:
                 if (*std::max_element(c, c + 4) >= have) continue;
                 out.Face({TFaceSource::PolygonMesh,
                           true,
+                          0,
                           {static_cast<std::uint32_t>(c[0]), static_cast<std::uint32_t>(c[1]),
                            static_cast<std::uint32_t>(c[2]), static_cast<std::uint32_t>(c[3])}});
                 ++built;
@@ -423,7 +440,8 @@ private:
         for (const TPointL& p : vertices)
             out.Vertex(p);
         // Each face: its corner count, then that many vertex numbers from 0. A face of n
-        // corners gives n - 2 triangles (v[n-1], v[k+1], v[k]) for k = n-3 down to 0.
+        // corners gives n - 2 triangles (v[n-1], v[k+1], v[k]) for k = n-3 down to 0, whose
+        // edges from v[n-1] are inside the face but for the first and the last triangle's.
         for (std::size_t i = 0; i < faceList.size();) {
             const std::int64_t declared = faceList[i++];
             const std::size_t n = static_cast<std::size_t>(std::clamp<std::int64_t>(
@@ -445,6 +463,7 @@ private:
                 out.Face(
                     {TFaceSource::Mesh,
                      false,
+                     static_cast<std::uint8_t>((k + 3 != n ? 1 : 0) | (k != 0 ? 4 : 0)),
                      {static_cast<std::uint32_t>(v[n - 1]), static_cast<std::uint32_t>(v[k + 1]),
                       static_cast<std::uint32_t>(v[k]), 0}});
         }

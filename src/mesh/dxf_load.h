@@ -38,8 +38,9 @@ struct TDxfReadOptions {
 };
 
 /// Appends the faces that the reading finds in `source` to `entity` (which is not
-/// emptied), each corner with the normal (0, 0, 1). Throws what the reading throws; faces
-/// built before an error stay.
+/// emptied), each corner with the normal (0, 0, 1), and their hidden edges to its
+/// HiddenEdges (kept empty while no face hides an edge). Throws what the reading throws;
+/// faces built before an error stay.
 void ReadDxf(Tentity& entity, ByteSource& source, const TDxfReadOptions& options = {});
 
 /// Empties `entity` and reads the DXF text `bytes`.

@@ -30,7 +30,7 @@ private:
 // A sink that keeps nothing.
 class TNoFaces : public TFaceSink {
 public:
-    void Triangle(const TCorner&, const TCorner&, const TCorner&) override {}
+    void Triangle(const TCorner&, const TCorner&, const TCorner&, TEdgeBits) override {}
 };
 
 std::unique_ptr<ByteSource> Open(const std::string& fileName, const TOpenSettings& settings) {

@@ -21,7 +21,8 @@ namespace {
 
 class TPrinter : public pv::TLookaheadSink {
 public:
-    void Triangle(const pv::TCorner& a, const pv::TCorner& b, const pv::TCorner& c) override {
+    void Triangle(const pv::TCorner& a, const pv::TCorner& b, const pv::TCorner& c,
+                  pv::TEdgeBits) override {
         std::printf("%.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g\n", a.x, a.y, a.z, b.x, b.y, b.z,
                     c.x, c.y, c.z);
     }

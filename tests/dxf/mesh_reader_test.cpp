@@ -24,6 +24,7 @@ using namespace test;
 
 struct TRead {
     std::vector<TTriangle> Triangles;
+    std::vector<TEdgeBits> Hidden;
     TMeshStats Stats;
     std::string Error;
 };
@@ -42,6 +43,7 @@ TRead ReadOn(const std::string& text, const TPlacementLimits& limits, bool twoTh
         r.Error = e.Message();
     }
     r.Triangles = std::move(sink.Triangles);
+    r.Hidden = std::move(sink.Hidden);
     return r;
 }
 
@@ -51,6 +53,7 @@ TRead Read(const std::string& text, const TPlacementLimits& limits = {}) {
     const TRead two = ReadOn(text, limits, true);
     EXPECT_EQ(two.Error, r.Error) << "on two threads";
     EXPECT_EQ(two.Triangles, r.Triangles) << "on two threads";
+    EXPECT_EQ(two.Hidden, r.Hidden) << "on two threads";
     EXPECT_TRUE(std::equal(std::begin(two.Stats.Faces), std::end(two.Stats.Faces),
                            std::begin(r.Stats.Faces)) &&
                 two.Stats.ThroughInsert == r.Stats.ThroughInsert &&
@@ -270,6 +273,62 @@ TEST(AllMeshes, MeshFacesOfThreeToSixCorners) {
     EXPECT_EQ(Skipped(r, kEdgeRecord), 1u);
     EXPECT_EQ(Skipped(r, kIndexPastVertices), 1u);
     EXPECT_EQ(Faces(r, TFaceSource::Mesh), 10u);
+}
+
+TEST(AllMeshes, HiddenEdges) {
+    // Bits of each triangle a, b, c: 1 the edge a-b, 2 b-c, 4 c-a.
+    const TCorner v[5] = {k0, kX, kXY, kY, {0.5f, 2, 0}};
+    const std::vector<TCorner> five(std::begin(v), std::end(v));
+    const std::string pentagonBlock = Block("P", Mesh(five, {5, 0, 1, 2, 4, 3}));
+    struct TCase {
+        const char* Name;
+        std::string File;
+        std::vector<TEdgeBits> Hidden;
+    };
+    const std::vector<TCase> cases = {
+        // (c3, c2, c1) hides its edge c1-c3, (c3, c1, c0) its edge c3-c1: the diagonal.
+        {"a four-cornered 3DFACE: the diagonal", File("", Face({k0, kX, kXY, kY})), {4, 1}},
+        // 70 = 1 + 8: the edges c0-c1 and c3-c0, both in the second triangle.
+        {"a 3DFACE whose group 70 hides two edges",
+         File("", Face({k0, kX, kXY, kY}, {{70, "9"}})),
+         {4, 1 | 2 | 4}},
+        {"a 3DFACE whose group 70 hides every edge",
+         File("", Face({k0, kX, kXY, kY}, {{70, "15"}})),
+         {7, 7}},
+        // (c2, c1, c0): its edges come from c1-c2 (2), c0-c1 (1) and c3-c0 (8).
+        {"a three-cornered 3DFACE", File("", Face({k0, kX, kXY}, {{70, "2"}})), {1}},
+        {"a three-cornered 3DFACE, group 70 = 9",
+         File("", Face({k0, kX, kXY}, {{70, "9"}})),
+         {2 | 4}},
+        {"a group 70 that is no integer hides nothing and is no error",
+         File("", Face({k0, kX, kXY}, {{70, "x"}}) + Face({k0, kX, kXY}, {{70, "16"}})),
+         {0, 0}},
+        // Negative numbers hide the edge from their vertex to the next: c2-c3 and c0-c1.
+        {"a polyface quadrilateral",
+         File("", Polyface(five, {{1, 2, -3, 4}, {-1, 2, 3, 4}})),
+         {4 | 1, 1, 4, 1 | 2}},
+        // (c2, c1, c0): its edges start at c1, c0 and c2.
+        {"a polyface triangle", File("", Polyface(five, {{1, -2, 3}, {-1, 2, -3}})), {1, 2 | 4}},
+        {"a polyface face with a zero: the edge reaches the next vertex",
+         File("", Polyface(five, {{1, -2, 0, 5}})),
+         {1}},
+        {"a polygon mesh cell: the diagonal",
+         File("", PolygonMesh(16, 2, 2, {k0, kY, kX, kXY})),
+         {4, 1}},
+        // (v4, v3, v2), (v4, v2, v1), (v4, v1, v0): the inner edges v4-v2 and v4-v1.
+        {"a MESH pentagon", File("", Mesh(five, {5, 0, 1, 2, 4, 3, 3, 0, 1, 2})), {4, 1 | 4, 1, 0}},
+        // A mirrored placement reverses each triangle: edges a-b and b-c trade bits.
+        {"a mirrored MESH pentagon", File(pentagonBlock, Insert("P", {{41, "-1"}})), {4, 2 | 4, 2}},
+        {"a mirrored 3DFACE",
+         File(Block("Q", Face({k0, kX, kXY, kY}, {{70, "8"}})), Insert("Q", {{42, "-1"}})),
+         {4, 4 | 2}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TRead r = Read(c.File);
+        EXPECT_EQ(r.Error, "");
+        EXPECT_EQ(r.Hidden, c.Hidden);
+    }
 }
 
 // --- Block placements
