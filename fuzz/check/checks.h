@@ -9,14 +9,17 @@
 
 namespace pv::fuzz {
 
-/// Reads `bytes` as a DXF text into a new entity (from memory and again through a source
-/// that hands out small pieces), compares faces, points and the error with a literal reading,
+/// Reads `bytes` as a DXF text into a new entity (from memory, again through a source that
+/// hands out small pieces and again on two threads), compares faces, points and the error
+/// with a literal reading,
 /// checks the links of the mesh, then runs ComputeNormals and CentreOnOrigin on it.
 std::string CheckDxfReader(std::string_view bytes);
 
 /// Reads `bytes` for all mesh entities (with low bounds on placements), from memory and
 /// through a source that hands out small pieces: the same triangles, counts and error both
-/// ways; every corner finite; the faces counted are the triangles handed on.
+/// ways; every corner finite; the faces counted are the triangles handed on. Then into an
+/// entity as the viewer reads, on one thread and on two: the same points, corners, counts
+/// and error.
 std::string CheckMeshReader(std::string_view bytes);
 
 /// Takes `bytes` as one text: the integer conversion gives the reference value or the exact

@@ -186,6 +186,19 @@ std::string CheckDxfReader(std::string_view bytes) {
         again, [&] { ReadDxf(again, pieces); }, out);
     Compare(Snapshot(again, errorAgain), got, "read in small pieces", out);
 
+    Tentity two;
+    MemorySource whole(bytes);
+    TDxfReadOptions onTwo;
+    onTwo.Threads = TReadThreads::Two;
+    const std::string errorTwo = Read(
+        two, [&] { ReadDxf(two, whole, onTwo); }, out);
+    Compare(Snapshot(two, errorTwo), got, "read on two threads", out);
+    if (two.HiddenEdges != e.HiddenEdges) out << "hidden edges differ on two threads\n";
+    if (again.HiddenEdges != e.HiddenEdges) out << "hidden edges differ read in small pieces\n";
+    if (!e.HiddenEdges.empty() && e.HiddenEdges.size() != e.Faces.size())
+        out << "hidden edges of " << e.HiddenEdges.size() << " faces, " << e.Faces.size()
+            << " faces\n";
+
     try {
         e.ComputeNormals();
         for (const tface& f : e.Faces) {

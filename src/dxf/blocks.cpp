@@ -154,9 +154,9 @@ float Stored(long double v) {
     return static_cast<float>(v); // infinite when beyond single precision: see Emit
 }
 
-// Hands the triangles of a face to the sink and returns their number. `mirror` reverses
-// the order of each triangle's corners, so that fronts stay fronts. A corner beyond single
-// precision is the overflow error.
+// Hands the triangles of a face to the sink, with their hidden edges, and returns their
+// number. `mirror` reverses the order of each triangle's corners, so that fronts stay fronts. A
+// corner beyond single precision is the overflow error.
 int Emit(TFaceSink& sink, const std::vector<TCorner>& vertices, const TFaceItem& face,
          bool mirror) {
     TCorner c[4];
@@ -166,22 +166,23 @@ int Emit(TFaceSink& sink, const std::vector<TCorner>& vertices, const TFaceItem&
         if (!std::isfinite(c[k].x) || !std::isfinite(c[k].y) || !std::isfinite(c[k].z))
             throw FloatOverflow();
     }
-    const auto triangle = [&](const TCorner& p, const TCorner& q, const TCorner& r) {
+    const auto triangle = [&](const TCorner& p, const TCorner& q, const TCorner& r,
+                              TEdgeBits hidden) {
         if (mirror)
-            sink.Triangle(r, q, p);
+            sink.Triangle(r, q, p, ReversedEdges(hidden));
         else
-            sink.Triangle(p, q, r);
+            sink.Triangle(p, q, r, hidden);
     };
     if (!face.Quad) {
-        triangle(c[0], c[1], c[2]);
+        triangle(c[0], c[1], c[2], face.Hidden);
         return 1;
     }
     if (c[3] == c[2]) {
-        triangle(c[2], c[1], c[0]);
+        triangle(c[2], c[1], c[0], TQuadEdges::One(face.Hidden));
         return 1;
     }
-    triangle(c[3], c[2], c[1]);
-    triangle(c[3], c[1], c[0]);
+    triangle(c[3], c[2], c[1], TQuadEdges::First(face.Hidden));
+    triangle(c[3], c[1], c[0], TQuadEdges::Second(face.Hidden));
     return 2;
 }
 
@@ -193,6 +194,18 @@ std::string TooManyFaces(std::uint64_t limit) {
 std::string TooManyPlacements(std::uint64_t limit) {
     return "The file places blocks more than " + std::to_string(limit) +
            " times; the reading stops here";
+}
+
+// "500,000,000"
+std::string Grouped(std::uint64_t n) {
+    std::string digits = std::to_string(n);
+    for (std::size_t i = digits.size(); i > 3; i -= 3)
+        digits.insert(i - 3, 1, ',');
+    return digits;
+}
+
+std::string TooManyVertices(std::uint64_t limit) {
+    return "The blocks place more than " + Grouped(limit) + " vertices; the reading stops here";
 }
 
 } // namespace
@@ -218,6 +231,13 @@ const char* SourceName(TFaceSource source) {
     return "";
 }
 
+bool IsSkipReason(const std::string& what) {
+    for (const char* reason : {kEdgeRecord, kIndexPastVertices, kMissingBlock, kRecursiveInsert,
+                               kNestingOver64, kCellWithoutCorner, kPaperSpace})
+        if (what == reason) return true;
+    return false;
+}
+
 bool IsAcisType(const std::string& type) {
     return type == "3DSOLID" || type == "BODY" || type == "REGION" || type == "SURFACE" ||
            type.ends_with("SURFACE");
@@ -233,14 +253,21 @@ public:
     };
     struct TTotals {
         std::uint64_t Faces = 0;      ///< at most this many triangles
-        std::uint64_t Placements = 0; ///< placements, this one included
+        std::uint64_t Placements = 0; ///< placements and nested INSERTs passed over
+        std::uint64_t Vertices = 0;   ///< vertices transformed
     };
+
+    /// Holds no geometry, no INSERT and no skipped record.
+    bool Empty() const {
+        return Vertices.empty() && Faces.empty() && Inserts.empty() && Skipped.empty();
+    }
 
     TPointL Base;
     std::vector<TPackedPoint> Vertices;
     std::vector<TFaceItem> Faces; ///< vertex numbers into Vertices
     std::vector<TNested> Inserts;
-    std::map<std::string, std::uint64_t> Skipped;
+    /// Records that gave no face, by their key in the store (TBlockStore::SkipKey).
+    std::vector<std::pair<const std::string*, std::uint64_t>> Skipped;
     std::uint64_t OwnFaces = 0;    ///< at most this many triangles from its own faces
     bool Counted = false;          ///< Skipped has gone into the statistics
     bool Placing = false;          ///< on the path of placements being made
@@ -251,7 +278,8 @@ public:
 // The output of one block definition.
 class TBlockStore::TBlockOut : public TGeometryOut {
 public:
-    explicit TBlockOut(std::unique_ptr<TBlock> block) : block_(std::move(block)) {}
+    TBlockOut(TBlockStore& store, std::unique_ptr<TBlock> block)
+        : store_(store), block_(std::move(block)) {}
     void BeginEntity() override { first_ = static_cast<std::uint32_t>(block_->Vertices.size()); }
     std::uint32_t Vertex(const TPointL& p) override {
         block_->Vertices.push_back({Pack(p.x), Pack(p.y), Pack(p.z)});
@@ -267,10 +295,19 @@ public:
     void Insert(const TInsert& insert) override {
         block_->Inserts.push_back({block_->Faces.size(), insert, 0});
     }
-    void Skip(const std::string& what, std::uint64_t n) override { block_->Skipped[what] += n; }
+    void Skip(const std::string& what, std::uint64_t n) override {
+        const std::string* key = &store_.SkipKey(what);
+        for (auto& [k, count] : block_->Skipped)
+            if (k == key) {
+                count += n;
+                return;
+            }
+        block_->Skipped.emplace_back(key, n);
+    }
     std::unique_ptr<TBlock> Take() { return std::move(block_); }
 
 private:
+    TBlockStore& store_;
     std::unique_ptr<TBlock> block_;
     std::uint32_t first_ = 0;
 };
@@ -291,7 +328,7 @@ public:
     }
     void Insert(const TInsert& insert) override { store_.PlaceTopLevel(insert); }
     void Skip(const std::string& what, std::uint64_t n) override {
-        store_.stats_.Skipped[what] += n;
+        store_.stats_.Skipped[store_.SkipKey(what)] += n;
     }
 
 private:
@@ -307,38 +344,51 @@ struct TBlockStore::TPlacing {
 
     TBlock::TTotals Totals(TBlock& block, int level) {
         if (const auto it = block.Totals.find(level); it != block.Totals.end()) return it->second;
-        TBlock::TTotals totals{block.OwnFaces, 1};
+        TBlock::TTotals totals{block.OwnFaces, 1, block.Vertices.size()};
         block.Totalling = true;
         for (const TBlock::TNested& nested : block.Inserts) {
             TBlock* target = Store.Find(nested.Insert.Block);
-            if (target == nullptr || level + 1 > kMaxLevels || target->Totalling) continue;
+            if (target == nullptr || level + 1 > kMaxLevels || target->Totalling) {
+                totals.Placements = SaturatingAdd(totals.Placements, 1); // passed over
+                continue;
+            }
             const TBlock::TTotals sub = Totals(*target, level + 1);
             const std::uint64_t copies = Copies(nested.Insert);
             totals.Faces = SaturatingAdd(totals.Faces, SaturatingMul(copies, sub.Faces));
             totals.Placements =
                 SaturatingAdd(totals.Placements, SaturatingMul(copies, sub.Placements));
+            totals.Vertices = SaturatingAdd(totals.Vertices, SaturatingMul(copies, sub.Vertices));
         }
         block.Totalling = false;
         block.Totals[level] = totals;
         return totals;
     }
 
-    void Place(TBlock& block, const TMatrix& m, int level) {
+    // One more placement, or nested INSERT passed over; a hard bound for what the totals
+    // cannot foresee (blocks that reach themselves).
+    void CountPlacement() {
         TBlockStore& s = Store;
-        // Hard bounds for what the totals cannot foresee (blocks that reach themselves).
         if (s.placements_ >= s.limits_.Placements)
             throw TLimitError(TooManyPlacements(s.limits_.Placements));
-        if (s.faces_ + block.OwnFaces > s.limits_.Faces)
-            throw TLimitError(TooManyFaces(s.limits_.Faces));
         ++s.placements_;
         if (s.progress_ != nullptr) {
             s.progress_->Placements.fetch_add(1, std::memory_order_relaxed);
             s.progress_->CheckCancel();
         }
+    }
+
+    void Place(TBlock& block, const TMatrix& m, int level) {
+        TBlockStore& s = Store;
+        CountPlacement();
+        if (s.faces_ + block.OwnFaces > s.limits_.Faces)
+            throw TLimitError(TooManyFaces(s.limits_.Faces));
+        if (SaturatingAdd(s.vertices_, block.Vertices.size()) > s.limits_.Vertices)
+            throw TLimitError(TooManyVertices(s.limits_.Vertices));
+        s.vertices_ += block.Vertices.size();
         if (!block.Counted) {
             block.Counted = true;
-            for (const auto& [what, n] : block.Skipped)
-                s.stats_.Skipped[what] += n;
+            for (const auto& [key, n] : block.Skipped)
+                s.stats_.Skipped[*key] += n;
         }
 
         if (Scratch.size() <= static_cast<std::size_t>(level)) Scratch.resize(level + 1);
@@ -381,6 +431,7 @@ struct TBlockStore::TPlacing {
     }
 
     void Skip(TBlock::TNested& nested, std::uint8_t reason, const char* what) {
+        CountPlacement();
         if ((nested.Counted & reason) != 0) return;
         nested.Counted |= reason;
         ++Store.stats_.Skipped[what];
@@ -410,7 +461,7 @@ TGeometryOut& TBlockStore::Define(const std::string& name, const TPointL& base) 
     Finish();
     auto block = std::make_unique<TBlock>();
     block->Base = base;
-    current_ = std::make_unique<TBlockOut>(std::move(block));
+    current_ = std::make_unique<TBlockOut>(*this, std::move(block));
     currentName_ = BlockKey(name);
     return *current_;
 }
@@ -420,6 +471,11 @@ void TBlockStore::Finish() {
     std::unique_ptr<TBlock> block = current_->Take();
     current_.reset();
     if (byName_.contains(currentName_)) return; // the first definition of a name wins
+    if (block->Empty()) {
+        if (!empty_) empty_ = std::move(block);
+        byName_.emplace(currentName_, empty_.get());
+        return;
+    }
     byName_.emplace(currentName_, block.get());
     blocks_.push_back(std::move(block));
 }
@@ -427,6 +483,16 @@ void TBlockStore::Finish() {
 TGeometryOut& TBlockStore::ModelSpace() {
     Finish();
     return *model_;
+}
+
+const std::string& TBlockStore::SkipKey(const std::string& what) {
+    if (const auto it = skipKeys_.find(what); it != skipKeys_.end()) return *it;
+    if (IsSkipReason(what)) return *skipKeys_.insert(what).first;
+    if (skipTypes_ < kSkippedTypesByName) {
+        ++skipTypes_;
+        return *skipKeys_.insert(what).first;
+    }
+    return *skipKeys_.insert(kOtherKinds).first;
 }
 
 TBlock* TBlockStore::Find(const std::string& name) const {
@@ -446,10 +512,13 @@ void TBlockStore::PlaceTopLevel(const TInsert& insert) {
     const std::uint64_t copies = Copies(insert);
     const std::uint64_t faces = SaturatingMul(copies, one.Faces);
     const std::uint64_t placements = SaturatingMul(copies, one.Placements);
+    const std::uint64_t vertices = SaturatingMul(copies, one.Vertices);
     if (SaturatingAdd(faces_, faces) > limits_.Faces)
         throw TLimitError(TooManyFaces(limits_.Faces));
     if (SaturatingAdd(placements_, placements) > limits_.Placements)
         throw TLimitError(TooManyPlacements(limits_.Placements));
+    if (SaturatingAdd(vertices_, vertices) > limits_.Vertices)
+        throw TLimitError(TooManyVertices(limits_.Vertices));
     if (progress_ != nullptr)
         progress_->TotalPlacements.fetch_add(placements, std::memory_order_relaxed);
     for (std::int32_t row = 0; row < Rows(insert); ++row)

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace pv {
@@ -28,6 +29,10 @@ struct TFaceItem {
     /// Four corners c0..c3 read like a 3DFACE's: one triangle (c2, c1, c0) when c3 equals c2
     /// as stored, else (c3, c2, c1) and (c3, c1, c0). Otherwise one triangle V[0], V[1], V[2].
     bool Quad = false;
+    /// The edges that are not drawn: of a Quad, as a 3DFACE's group 70 marks them (bit 1
+    /// c0-c1, 2 c1-c2, 4 c2-c3, 8 c3-c0; the diagonal is added when it is split); of a
+    /// triangle, as TEdgeBits.
+    std::uint8_t Hidden = 0;
     std::uint32_t V[4] = {};
 };
 
@@ -64,10 +69,14 @@ public:
     using PvError::PvError;
 };
 
-/// How large block placements may make a model.
+/// How large block placements may make a model, and how much work they may take.
 struct TPlacementLimits {
     std::uint64_t Faces = 50'000'000;
+    /// Blocks placed, and nested INSERTs passed over (of a missing block, recursive or too
+    /// deep), which cost a look at every placement of the block that holds them.
     std::uint64_t Placements = 10'000'000;
+    /// Block vertices transformed, one per vertex of a block at each of its placements.
+    std::uint64_t Vertices = 500'000'000;
 };
 
 class TBlock;
@@ -101,6 +110,9 @@ private:
 
     void PlaceTopLevel(const TInsert& insert);
     TBlock* Find(const std::string& name) const;
+    /// The key under which a skipped record of `what` counts: `what` itself for a reason and
+    /// for the first kSkippedTypesByName entity types, else kOtherKinds. Lives as the store.
+    const std::string& SkipKey(const std::string& what);
 
     TFaceSink& sink_;
     TMeshStats& stats_;
@@ -111,8 +123,14 @@ private:
     std::unique_ptr<TBlockOut> current_;
     std::string currentName_;
     std::unique_ptr<TModelOut> model_;
+    /// Shared by every definition that holds nothing, so that empty blocks cost only their
+    /// names.
+    std::unique_ptr<TBlock> empty_;
+    std::unordered_set<std::string> skipKeys_;
+    std::size_t skipTypes_ = 0; ///< entity types among skipKeys_
     std::uint64_t faces_ = 0;
     std::uint64_t placements_ = 0;
+    std::uint64_t vertices_ = 0; ///< block vertices transformed
 };
 
 /// `name` with ASCII letters in lower case: block names match ignoring ASCII case.

@@ -2,6 +2,7 @@
 
 #include "base/errors.h"
 #include "base/text_convert.h"
+#include "binary_reader.h"
 #include "line_reader.h"
 #include "pair_reader.h"
 
@@ -101,34 +102,41 @@ private:
 // Triangles held back until it is known whether they count.
 class THeldFaces : public TFaceSink {
 public:
-    void Triangle(const TCorner& a, const TCorner& b, const TCorner& c) override {
+    void Triangle(const TCorner& a, const TCorner& b, const TCorner& c, TEdgeBits hidden) override {
         held_.insert(held_.end(), {a, b, c});
+        hidden_.push_back(hidden);
     }
     void HandOn(TFaceSink& sink) const {
-        for (std::size_t i = 0; i < held_.size(); i += 3)
-            sink.Triangle(held_[i], held_[i + 1], held_[i + 2]);
+        for (std::size_t i = 0; i < hidden_.size(); ++i)
+            sink.Triangle(held_[3 * i], held_[3 * i + 1], held_[3 * i + 2], hidden_[i]);
     }
 
 private:
     std::vector<TCorner> held_;
+    std::vector<TEdgeBits> hidden_;
 };
 
 // Reads the pairs after the ENTITIES line that names the section, to the group code 0
 // ENDSEC or the end of the text: corners, and the faces of each 3DFACE handed on when the
-// next group code 0 arrives.
+// next group code 0 arrives. A 3DFACE's group 70 marks the edges a picture of edges leaves
+// out; it changes no face, and a value that is no integer hides nothing and is no error.
 void ReadPairs(TLineReader& lines, TFaceSink& sink) {
     TPairReader in(lines);
     TCorner corners[4] = {};
     bool inFace = false;
+    std::int32_t invisible = 0;
     do {
         const std::int32_t code = in.ReadCode();
         if (code == 0) {
-            if (inFace) EmitFace3d(sink, corners);
+            if (inFace) EmitFace3d(sink, corners, invisible);
+            invisible = 0;
             const TLineHead name = in.ReadHead();
             inFace = name.Is("3DFACE");
             if (name.Is("ENDSEC")) return;
         } else if (const int slot = CornerSlot(code); slot >= 0) {
             Coordinate(corners, slot) = in.ReadReal();
+        } else if (code == 70) {
+            if (!in.ReadIntLater().TryGet(invisible)) invisible = 0;
         } else {
             in.Skip();
         }
@@ -149,6 +157,7 @@ THeldEnd ReadHeldPairs(TLineReader& in, THeldFaces& held, std::exception_ptr& er
                        TRecentLines& recent) {
     TCorner corners[4] = {};
     bool inFace = false;
+    std::int32_t invisible = 0;
     do {
         const TLine codeLine = ReadLineOf(in, false);
         if (recent.NamesSection(codeLine)) return THeldEnd::SectionFound;
@@ -160,11 +169,14 @@ THeldEnd ReadHeldPairs(TLineReader& in, THeldFaces& held, std::exception_ptr& er
         try {
             if (!codeLine.Valid) throw ConvertError(codeLine.CodeText->Quoted());
             if (codeLine.Code == 0) {
-                if (inFace) EmitFace3d(held, corners);
+                if (inFace) EmitFace3d(held, corners, invisible);
+                invisible = 0;
                 inFace = valueLine.Name.Is("3DFACE");
                 if (valueLine.Name.Is("ENDSEC")) return THeldEnd::Stopped;
             } else if (slot >= 0) {
                 Coordinate(corners, slot) = valueLine.Coordinate();
+            } else if (codeLine.Code == 70) {
+                invisible = valueLine.Valid ? valueLine.Code : 0;
             }
         } catch (const PvError&) {
             error = std::current_exception();
@@ -176,8 +188,10 @@ THeldEnd ReadHeldPairs(TLineReader& in, THeldFaces& held, std::exception_ptr& er
 
 } // namespace
 
-bool Read3dFaces(ByteSource& source, TFaceSink& sink, TReadProgress* progress) {
-    TLineReader in(source, progress);
+TFaceReading Read3dFaces(ByteSource& source, TFaceSink& sink, TReadProgress* progress) {
+    TByteWindow window(source, progress);
+    if (window.StartsWith(kBinaryDxfSentinel)) return {false, true};
+    TLineReader in(std::move(window));
 
     // The search takes the first ENTITIES line that names a section. A layer or a block
     // called ENTITIES may come earlier, in a section of its own that ENDSEC closes. Only a
@@ -213,11 +227,11 @@ bool Read3dFaces(ByteSource& source, TFaceSink& sink, TReadProgress* progress) {
     }
     if (named) {
         ReadPairs(in, sink);
-        return true;
+        return {true, false};
     }
     held.HandOn(sink);
     if (heldError) std::rethrow_exception(heldError);
-    return heldRead;
+    return {heldRead, false};
 }
 
 } // namespace pv

@@ -5,6 +5,8 @@
 // one entity to the next; group code 0 starts the next entity, and the 3DFACE that it ends
 // is built from the corners as they stand (EmitFace3d). Reading ends at the group code 0
 // "ENDSEC" that closes the section, or at the end of the text.
+//
+// Only DXF text is read: a binary DXF file (kBinaryDxfSentinel) gives nothing, and says so.
 #pragma once
 
 #include "byte_source.h"
@@ -13,11 +15,16 @@
 
 namespace pv {
 
+/// What the reading of the 3DFACEs found besides faces.
+struct TFaceReading {
+    bool EntitiesFound = false; ///< a line reads ENTITIES (without one, the text gives nothing)
+    bool Binary = false;        ///< the file is a binary DXF file, which gives nothing
+};
+
 /// Hands the triangles of the 3DFACEs of `source` to `sink`. Throws ConvertError for a group
 /// code that is not an integer, FloatOverflow for a corner value beyond float range and the
 /// source's InOutError; the triangles handed on before an error stay handed on. With
-/// `progress`, counts bytes and stops with TCancelled when asked to. Returns whether a line
-/// reads ENTITIES (without one, the text gives nothing).
-bool Read3dFaces(ByteSource& source, TFaceSink& sink, TReadProgress* progress = nullptr);
+/// `progress`, counts bytes and stops with TCancelled when asked to.
+TFaceReading Read3dFaces(ByteSource& source, TFaceSink& sink, TReadProgress* progress = nullptr);
 
 } // namespace pv

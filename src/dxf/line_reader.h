@@ -7,6 +7,7 @@
 #pragma once
 
 #include "byte_source.h"
+#include "byte_window.h"
 #include "read_progress.h"
 
 #include <cstddef>
@@ -20,16 +21,17 @@ class TLineReader {
 public:
     static constexpr char kCtrlZ = 26;
     /// The most the buffer holds; lines up to this length come whole.
-    static constexpr std::size_t kBufferLimit = std::size_t(1) << 20;
-    /// The buffer's first size for a source of unknown size; it grows for longer lines.
-    static constexpr std::size_t kFirstBuffer = std::size_t(64) << 10;
+    static constexpr std::size_t kBufferLimit = TByteWindow::kBufferLimit;
 
     /// Reads `source`; with `progress`, counts the bytes taken and throws TCancelled at a
     /// refill after a stop was asked for.
-    explicit TLineReader(ByteSource& source, TReadProgress* progress = nullptr);
+    explicit TLineReader(ByteSource& source, TReadProgress* progress = nullptr)
+        : w_(source, progress) {}
+    /// Reads on from where `window` stands.
+    explicit TLineReader(TByteWindow&& window) : w_(std::move(window)) {}
 
     /// True when nothing is left or the next character is a Ctrl-Z.
-    bool AtEnd() { return !Available() || data_[pos_] == kCtrlZ; }
+    bool AtEnd() { return !Available() || w_.Data[w_.Pos] == kCtrlZ; }
 
     /// Reads one line: `whole(view)` when it is held in one piece (the view lasts until the
     /// next call), else `piece(view)` for each of its pieces in order. An empty line, also at
@@ -39,32 +41,32 @@ public:
             whole(std::string_view());
             return;
         }
-        std::size_t p = FindEnd(pos_);
-        while (p == end_ && !done_) {
-            const std::size_t length = end_ - pos_;
-            if (length == capacity_ && capacity_ < kBufferLimit) Grow();
-            if (length < capacity_) {
-                Compact();
-                const std::size_t scanned = end_;
-                Refill();
+        std::size_t p = FindEnd(w_.Pos);
+        while (p == w_.End && !w_.Done) {
+            const std::size_t length = w_.End - w_.Pos;
+            if (length == w_.Capacity && w_.Capacity < kBufferLimit) w_.Grow();
+            if (length < w_.Capacity) {
+                w_.Compact();
+                const std::size_t scanned = w_.End;
+                w_.Refill();
                 p = FindEnd(scanned);
                 continue;
             }
             // Longer than the buffer: hand it on in pieces.
-            piece(std::string_view(data_ + pos_, length));
-            pos_ = end_;
+            piece(std::string_view(w_.Data + w_.Pos, length));
+            w_.Pos = w_.End;
             for (;;) {
                 if (!Available()) return;
-                p = FindEnd(pos_);
-                if (p != end_ || done_) break;
-                piece(std::string_view(data_ + pos_, end_ - pos_));
-                pos_ = end_;
+                p = FindEnd(w_.Pos);
+                if (p != w_.End || w_.Done) break;
+                piece(std::string_view(w_.Data + w_.Pos, w_.End - w_.Pos));
+                w_.Pos = w_.End;
             }
-            if (p != pos_) piece(std::string_view(data_ + pos_, p - pos_));
+            if (p != w_.Pos) piece(std::string_view(w_.Data + w_.Pos, p - w_.Pos));
             Consume(p);
             return;
         }
-        whole(std::string_view(data_ + pos_, p - pos_));
+        whole(std::string_view(w_.Data + w_.Pos, p - w_.Pos));
         Consume(p);
     }
 
@@ -85,23 +87,23 @@ public:
     bool LineIs(std::string_view word);
 
     /// Bytes of the text consumed so far (the lines read and their ends).
-    std::uint64_t Offset() const { return consumed_ + pos_; }
+    std::uint64_t Offset() const { return w_.Offset(); }
 
 private:
     /// True when a character is left to read (the buffer is refilled when needed); applies a
     /// line feed that completes a CR found at the end of the previous buffer.
     bool Available() {
         for (;;) {
-            if (pos_ == end_) {
-                if (done_) return false;
-                Compact();
-                Refill();
+            if (w_.Pos == w_.End) {
+                if (w_.Done) return false;
+                w_.Compact();
+                w_.Refill();
                 continue;
             }
             if (skipLf_) {
                 skipLf_ = false;
-                if (data_[pos_] == '\n') {
-                    ++pos_;
+                if (w_.Data[w_.Pos] == '\n') {
+                    ++w_.Pos;
                     continue;
                 }
             }
@@ -109,13 +111,13 @@ private:
         }
     }
 
-    /// The first CR, LF or Ctrl-Z at or after `from`, or end_.
+    /// The first CR, LF or Ctrl-Z at or after `from`, or End.
     std::size_t FindEnd(std::size_t from) const {
-        const char* p = data_ + from;
-        const char* const stop = data_ + end_;
+        const char* p = w_.Data + from;
+        const char* const stop = w_.Data + w_.End;
         while (p != stop && !IsLineEnd(*p))
             ++p;
-        return static_cast<std::size_t>(p - data_);
+        return static_cast<std::size_t>(p - w_.Data);
     }
 
     static bool IsLineEnd(char c) {
@@ -125,32 +127,19 @@ private:
 
     /// Moves past the line that ends at `p` and its line end.
     void Consume(std::size_t p) {
-        pos_ = p;
-        if (pos_ == end_ || data_[pos_] == kCtrlZ) return; // the end of the text stays
-        const char c = data_[pos_++];
+        w_.Pos = p;
+        if (w_.Pos == w_.End || w_.Data[w_.Pos] == kCtrlZ) return; // the end of the text stays
+        const char c = w_.Data[w_.Pos++];
         if (c == '\r') {
-            if (pos_ < end_) {
-                if (data_[pos_] == '\n') ++pos_;
+            if (w_.Pos < w_.End) {
+                if (w_.Data[w_.Pos] == '\n') ++w_.Pos;
             } else {
                 skipLf_ = true;
             }
         }
     }
 
-    void Compact();
-    void Refill();
-    /// Doubles the buffer, up to kBufferLimit, keeping what it holds.
-    void Grow();
-
-    ByteSource& source_;
-    TReadProgress* progress_;
-    std::unique_ptr<char[]> buffer_;
-    const char* data_ = nullptr; ///< the buffer, or the source's own memory
-    char* writable_ = nullptr;   ///< the buffer when data_ is it
-    std::size_t capacity_ = 0;
-    std::size_t pos_ = 0, end_ = 0;
-    std::uint64_t consumed_ = 0; ///< bytes dropped from the front of the buffer so far
-    bool done_ = false;
+    TByteWindow w_;
     bool skipLf_ = false;
 };
 

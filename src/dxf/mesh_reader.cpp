@@ -16,7 +16,9 @@ constexpr std::size_t kTypeLimit = 64;              // entity types are short na
 constexpr std::size_t kNameLimit = 65536;           // block names as far as they are told apart
 constexpr std::uint32_t kPolyfaceVertex = 64 | 128; // VERTEX flags
 constexpr std::int32_t kFaceRecord = 128;
-constexpr std::int32_t kSplineFrame = 16;
+constexpr std::int32_t kSplineFit = 8;    // VERTEX: a vertex of the fitted surface
+constexpr std::int32_t kSplineFrame = 16; // VERTEX: a control point of the frame
+constexpr std::int32_t kSmoothed = 4;     // POLYLINE: a surface has been fitted
 
 // A corner code 10..13, 20..23, 30..33 as corner and axis; false for any other code.
 bool CornerOf(std::int32_t code, int& corner, int& axis) {
@@ -34,7 +36,9 @@ class TSectionReader {
 public:
     TSectionReader(ByteSource& source, TFaceSink& sink, TMeshStats& stats, TReadProgress* progress,
                    const TPlacementLimits& limits)
-        : lines_(source, progress), in_(lines_), store_(sink, stats, progress, limits) {}
+        : input_(source, progress), in_(input_.Pairs()), store_(sink, stats, progress, limits) {
+        stats.Binary = input_.Binary();
+    }
 
     void Run() {
         if (!NextEntity()) return;
@@ -156,6 +160,7 @@ private:
     void Read3dFace(TGeometryOut& out, bool model) {
         TPointL c[4];
         bool fourth = false, paper = false;
+        TLaterInt invisible;
         ForPairs([&](std::int32_t code) {
             int corner, axis;
             if (CornerOf(code, corner, axis)) {
@@ -163,13 +168,19 @@ private:
                 fourth = fourth || corner == 3;
             } else if (code == 67 && model) {
                 paper = PaperSpace();
+            } else if (code == 70) {
+                invisible = in_.ReadIntLater();
             } else {
                 in_.Skip();
             }
         });
         if (paper) return out.Skip(kPaperSpace);
         out.BeginEntity();
-        TFaceItem face{TFaceSource::Face3d, true, {}};
+        TFaceItem face{TFaceSource::Face3d, true, 0, {}};
+        // Group 70 marks invisible edges. It changes no face: a value that is no integer
+        // hides nothing, and is no error.
+        std::int32_t edges = 0;
+        if (invisible.TryGet(edges)) face.Hidden = static_cast<std::uint8_t>(edges & 15);
         for (int k = 0; k < 3; ++k)
             face.V[k] = out.Vertex(c[k]);
         // Without any of 13, 23 and 33 the fourth corner repeats the third.
@@ -212,15 +223,13 @@ private:
     }
 
     void ReadPolyline(TGeometryOut& out, bool model) {
-        TLaterInt flagsText, mText, nText;
+        TLaterInt flagsText, counts[4]; // 71..74
         bool paper = false;
         ForPairs([&](std::int32_t code) {
             if (code == 70)
                 flagsText = in_.ReadIntLater();
-            else if (code == 71)
-                mText = in_.ReadIntLater();
-            else if (code == 72)
-                nText = in_.ReadIntLater();
+            else if (code >= 71 && code <= 74)
+                counts[code - 71] = in_.ReadIntLater();
             else if (code == 67 && model)
                 paper = PaperSpace();
             else
@@ -241,7 +250,7 @@ private:
         if (polyface)
             ReadPolyfaceVertices(out);
         else
-            ReadPolygonMesh(out, flags, mText.Get(), nText.Get());
+            ReadPolygonMesh(out, flags, counts);
         if (!end_ && type_ == "SEQEND") SkipEntity();
     }
 
@@ -257,8 +266,9 @@ private:
             }
             if ((flags & kFaceRecord) == 0) continue;
             // A face record: the vertices numbered by 71..74, zeros and absent ones left out;
-            // a negative number marks a hidden edge.
+            // a negative number hides the edge from its vertex to the next one.
             std::uint64_t corner[4];
+            bool negative[4] = {};
             int n = 0;
             bool past = false;
             for (const TLaterInt& c : v.Corners) {
@@ -267,6 +277,7 @@ private:
                 const std::uint64_t magnitude =
                     static_cast<std::uint64_t>(number < 0 ? -number : number);
                 past = past || magnitude > vertices;
+                negative[n] = number < 0;
                 corner[n++] = magnitude;
             }
             if (n < 3) {
@@ -274,27 +285,88 @@ private:
             } else if (past) {
                 out.Skip(kIndexPastVertices);
             } else {
-                TFaceItem face{TFaceSource::Polyface, n == 4, {}};
+                TFaceItem face{TFaceSource::Polyface, n == 4, 0, {}};
                 const auto at = [&](int k) { return static_cast<std::uint32_t>(corner[k] - 1); };
-                if (n == 4)
+                const auto hides = [&](int k, int bit) { return negative[k] ? 1 << bit : 0; };
+                if (n == 4) {
                     face.V[0] = at(0), face.V[1] = at(1), face.V[2] = at(2), face.V[3] = at(3);
-                else // like a 3DFACE whose fourth corner repeats the third
+                    face.Hidden = static_cast<std::uint8_t>(hides(0, 0) | hides(1, 1) |
+                                                            hides(2, 2) | hides(3, 3));
+                } else { // like a 3DFACE whose fourth corner repeats the third
                     face.V[0] = at(2), face.V[1] = at(1), face.V[2] = at(0);
+                    // The edges (c2, c1), (c1, c0), (c0, c2) start at c1, c0 and c2.
+                    face.Hidden =
+                        static_cast<std::uint8_t>(hides(1, 0) | hides(0, 1) | hides(2, 2));
+                }
                 out.Face(face);
             }
         }
     }
 
-    void ReadPolygonMesh(TGeometryOut& out, std::int32_t flags, std::int32_t m, std::int32_t n) {
-        const std::int64_t rows = std::max(m, 0), columns = std::max(n, 0);
-        const std::int64_t wanted = rows * columns;
-        std::int64_t have = 0;
+    // The points of a polygon mesh's VERTEX records of one kind, in order, as far as a grid
+    // of `Cap` vertices can use them. A coordinate that overflows is an error only when its
+    // point is used.
+    struct TGridPoints {
+        std::uint64_t Cap = 0;
+        std::uint64_t Count = 0; ///< records, also those past Cap
+        std::vector<TPointL> Points;
+        std::size_t FirstOverflow = SIZE_MAX;
+
+        void Add(TVertexRecord& v) {
+            ++Count;
+            if (Points.size() >= Cap) return;
+            TPointL p;
+            try {
+                p = PointOf(v);
+            } catch (const FloatOverflow&) {
+                FirstOverflow = std::min(FirstOverflow, Points.size());
+            }
+            Points.push_back(p);
+        }
+    };
+
+    /// The product of two counts of a POLYLINE, as far as they are integers above 0; else 0.
+    static std::uint64_t GridSize(const TLaterInt& m, const TLaterInt& n) {
+        std::int32_t rows = 0, columns = 0;
+        if (!m.TryGet(rows) || !n.TryGet(columns) || rows <= 0 || columns <= 0) return 0;
+        return static_cast<std::uint64_t>(rows) * static_cast<std::uint64_t>(columns);
+    }
+
+    /// A polygon mesh: the grid is M x N vertices, v(i, j) being its vertex i * N + j. A mesh
+    /// that its writer smoothed (POLYLINE flag 4) holds the fitted surface (VERTEX bit 8),
+    /// 73 x 74 records, besides the control frame (bit 16): when exactly 73 x 74 records (both
+    /// above 0) have bit 8, the grid is those with M = 73, N = 74; otherwise it is the records
+    /// with neither bit, M = 71, N = 72. Records past M x N are left out.
+    void ReadPolygonMesh(TGeometryOut& out, std::int32_t flags, const TLaterInt (&counts)[4]) {
+        const bool smoothed = (flags & kSmoothed) != 0;
+        TGridPoints fitted, plain;
+        fitted.Cap = smoothed ? GridSize(counts[2], counts[3]) : 0;
+        plain.Cap = GridSize(counts[0], counts[1]);
         while (!end_ && type_ == "VERTEX") {
             TVertexRecord v = ReadVertex();
-            if ((v.Flags.Get() & kSplineFrame) != 0 || have >= wanted) continue;
-            out.Vertex(PointOf(v));
-            ++have;
+            const std::int32_t vertexFlags = v.Flags.Get();
+            if ((vertexFlags & kSplineFit) != 0)
+                fitted.Add(v);
+            else if ((vertexFlags & kSplineFrame) == 0)
+                plain.Add(v);
         }
+        bool smooth = false;
+        std::int64_t rows = 0, columns = 0;
+        if (smoothed && fitted.Count > 0) {
+            rows = counts[2].Get();
+            columns = counts[3].Get();
+            smooth = rows > 0 && columns > 0 &&
+                     static_cast<std::uint64_t>(rows * columns) == fitted.Count;
+        }
+        if (!smooth) {
+            rows = std::max(counts[0].Get(), 0);
+            columns = std::max(counts[1].Get(), 0);
+        }
+        const TGridPoints& grid = smooth ? fitted : plain;
+        const std::int64_t have = static_cast<std::int64_t>(grid.Points.size());
+        if (grid.FirstOverflow < grid.Points.size()) throw FloatOverflow();
+        for (const TPointL& p : grid.Points)
+            out.Vertex(p);
         // Cell (i, j) has the corners v(i, j), v(i + 1, j), v(i + 1, j + 1), v(i, j + 1),
         // v(i, j) being vertex i * N + j; closed directions wrap around.
         const bool closedM = (flags & 1) != 0, closedN = (flags & 32) != 0;
@@ -313,6 +385,7 @@ private:
                 if (*std::max_element(c, c + 4) >= have) continue;
                 out.Face({TFaceSource::PolygonMesh,
                           true,
+                          0,
                           {static_cast<std::uint32_t>(c[0]), static_cast<std::uint32_t>(c[1]),
                            static_cast<std::uint32_t>(c[2]), static_cast<std::uint32_t>(c[3])}});
                 ++built;
@@ -367,7 +440,8 @@ private:
         for (const TPointL& p : vertices)
             out.Vertex(p);
         // Each face: its corner count, then that many vertex numbers from 0. A face of n
-        // corners gives n - 2 triangles (v[n-1], v[k+1], v[k]) for k = n-3 down to 0.
+        // corners gives n - 2 triangles (v[n-1], v[k+1], v[k]) for k = n-3 down to 0, whose
+        // edges from v[n-1] are inside the face but for the first and the last triangle's.
         for (std::size_t i = 0; i < faceList.size();) {
             const std::int64_t declared = faceList[i++];
             const std::size_t n = static_cast<std::size_t>(std::clamp<std::int64_t>(
@@ -389,6 +463,7 @@ private:
                 out.Face(
                     {TFaceSource::Mesh,
                      false,
+                     static_cast<std::uint8_t>((k + 3 != n ? 1 : 0) | (k != 0 ? 4 : 0)),
                      {static_cast<std::uint32_t>(v[n - 1]), static_cast<std::uint32_t>(v[k + 1]),
                       static_cast<std::uint32_t>(v[k]), 0}});
         }
@@ -451,8 +526,8 @@ private:
         out.Insert(insert);
     }
 
-    TLineReader lines_;
-    TPairReader in_;
+    TDxfPairs input_;
+    TPairReader in_; ///< a copy of input_.Pairs(), at hand
     TBlockStore store_;
     std::string type_; ///< the type of the entity whose pairs come next
     bool end_ = false; ///< the text has ended

@@ -1,6 +1,8 @@
-// Reads every mesh entity of a DXF text's model space: 3DFACEs, polyface and polygon meshes
+// Reads every mesh entity of a DXF file's model space: 3DFACEs, polyface and polygon meshes
 // (POLYLINE with its VERTEX records), MESH (its level-0 cage), and blocks placed by INSERT
-// and MINSERT, nested and arrayed.
+// and MINSERT, nested and arrayed. The file may be a text or a binary DXF file, which is read
+// by the same rules (pair_reader.h); a real of a binary file is stored as a text's would be,
+// from its exact value.
 //
 // The text is read by sections: SECTION and a group code 2 name one, ENDSEC ends it; BLOCK
 // ... ENDBLK in BLOCKS define blocks; a text without sections is read as one entities
@@ -22,9 +24,10 @@ namespace pv {
 /// Hands the triangles of model space to `sink` in the order the entities stand (a placed
 /// block's where its INSERT stands) and counts them, and the records that give none, in
 /// `stats`. Throws ConvertError (a group code or a used integer value), FloatOverflow (a
-/// stored coordinate beyond single precision), TLimitError (placements that would pass
-/// `limits`, before any of their faces is built), the source's InOutError and TCancelled;
-/// what was handed on and counted before an error stays.
+/// stored coordinate beyond single precision, or, in a binary file, infinite or not a
+/// number), TLimitError (placements that would pass `limits`, before any of their faces is
+/// built), TBinaryCutOff (a binary file that ends inside a group code or a value), the
+/// source's InOutError and TCancelled; what was handed on and counted before an error stays.
 void ReadAllMeshes(ByteSource& source, TFaceSink& sink, TMeshStats& stats,
                    TReadProgress* progress = nullptr, const TPlacementLimits& limits = {});
 

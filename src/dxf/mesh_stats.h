@@ -2,6 +2,7 @@
 // entity they came from, and the records that gave none.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -25,12 +26,23 @@ inline constexpr const char* kNestingOver64 = "nesting over 64";
 inline constexpr const char* kCellWithoutCorner = "cell without a corner";
 inline constexpr const char* kPaperSpace = "paper space";
 
+/// Entity types counted by name in Skipped, at most: the first this many that the reading
+/// meets (in blocks or in model space); any later type counts under kOtherKinds. The
+/// reasons above are always counted by name.
+inline constexpr std::size_t kSkippedTypesByName = 64;
+inline constexpr const char* kOtherKinds = "other kinds";
+
+/// True for the reasons above (kEdgeRecord ... kPaperSpace).
+bool IsSkipReason(const std::string& what);
+
 struct TMeshStats {
     std::uint64_t Faces[kFaceSources] = {}; ///< triangles built, by TFaceSource
     std::uint64_t ThroughInsert = 0;        ///< the part of those built through block placements
+    bool Binary = false;                    ///< the file is a binary DXF file
     /// Records that gave no face: by entity type ("3DSOLID") for entities this reading does
-    /// not read, and by reason (kEdgeRecord, ...) for the parts of those it reads. Each
-    /// record counts once as it stands in the file, however often its block is placed.
+    /// not read (at most kSkippedTypesByName types, the rest under kOtherKinds), and by reason
+    /// (kEdgeRecord, ...) for the parts of those it reads. Each record counts once as it
+    /// stands in the file, however often its block is placed.
     std::map<std::string, std::uint64_t> Skipped;
 
     std::uint64_t TotalFaces() const {

@@ -16,7 +16,22 @@ namespace {
 constexpr std::size_t kBatchTriangles = 4096;
 constexpr std::size_t kBatchesAhead = 8; // the most the reading runs ahead of the building
 
-using TBatch = std::vector<TCorner>; // three corners a triangle
+// Triangles: three corners and the hidden edges of each.
+struct TBatch {
+    std::vector<TCorner> Corners;
+    std::vector<TEdgeBits> Hidden;
+
+    std::size_t Size() const { return Hidden.size(); }
+    bool Empty() const { return Hidden.empty(); }
+    void Clear() {
+        Corners.clear();
+        Hidden.clear();
+    }
+    void Reserve() {
+        Corners.reserve(3 * kBatchTriangles);
+        Hidden.reserve(kBatchTriangles);
+    }
+};
 
 // Ends the reading thread when the building side has stopped.
 struct TStopped {};
@@ -64,7 +79,7 @@ public:
     }
     /// Building side: returns an emptied batch.
     void Recycle(std::unique_ptr<TBatch> batch) {
-        batch->clear();
+        batch->Clear();
         const std::lock_guard lock(mutex_);
         empty_.push_back(std::move(batch));
     }
@@ -88,17 +103,18 @@ private:
 class TBatchingSink : public TFaceSink {
 public:
     explicit TBatchingSink(TBatchQueue& queue) : queue_(queue), batch_(std::make_unique<TBatch>()) {
-        batch_->reserve(3 * kBatchTriangles);
+        batch_->Reserve();
     }
-    void Triangle(const TCorner& a, const TCorner& b, const TCorner& c) override {
-        batch_->insert(batch_->end(), {a, b, c});
-        if (batch_->size() == 3 * kBatchTriangles) {
+    void Triangle(const TCorner& a, const TCorner& b, const TCorner& c, TEdgeBits hidden) override {
+        batch_->Corners.insert(batch_->Corners.end(), {a, b, c});
+        batch_->Hidden.push_back(hidden);
+        if (batch_->Size() == kBatchTriangles) {
             batch_ = queue_.Put(std::move(batch_));
-            batch_->reserve(3 * kBatchTriangles);
+            batch_->Reserve();
         }
     }
     void Flush() {
-        if (!batch_->empty()) batch_ = queue_.Put(std::move(batch_));
+        if (!batch_->Empty()) batch_ = queue_.Put(std::move(batch_));
     }
 
 private:
@@ -109,13 +125,14 @@ private:
 // Hands a batch to the sink, each triangle after a look at the corners a few triangles on.
 void Build(const TBatch& batch, TLookaheadSink& sink) {
     constexpr std::size_t kAhead = std::size_t{3} * 8; // corners
-    const std::size_t n = batch.size();
+    const std::vector<TCorner>& corners = batch.Corners;
+    const std::size_t n = corners.size();
     for (std::size_t i = 0; i < n && i < kAhead; ++i)
-        sink.Upcoming(batch[i]);
+        sink.Upcoming(corners[i]);
     for (std::size_t i = 0; i < n; i += 3) {
         for (std::size_t k = i + kAhead; k < i + kAhead + 3 && k < n; ++k)
-            sink.Upcoming(batch[k]);
-        sink.Triangle(batch[i], batch[i + 1], batch[i + 2]);
+            sink.Upcoming(corners[k]);
+        sink.Triangle(corners[i], corners[i + 1], corners[i + 2], batch.Hidden[i / 3]);
     }
 }
 

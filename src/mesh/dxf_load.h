@@ -2,6 +2,7 @@
 // built with NewFace and AddVertex, so corners share points as the model says.
 #pragma once
 
+#include "dxf/blocks.h"
 #include "dxf/byte_source.h"
 #include "dxf/mesh_stats.h"
 #include "dxf/read_progress.h"
@@ -29,11 +30,17 @@ struct TDxfReadOptions {
     TMeshStats* Stats = nullptr;
     /// Receives whether the 3DFACE reading met a line reading ENTITIES; may be null.
     bool* EntitiesFound = nullptr;
+    /// Receives whether the source is a binary DXF file, which the reading of all mesh
+    /// entities reads and the 3DFACE reading leaves empty, without an error; may be null.
+    bool* Binary = nullptr;
+    /// How large block placements may make the model (the reading of all mesh entities).
+    TPlacementLimits Limits = {};
 };
 
 /// Appends the faces that the reading finds in `source` to `entity` (which is not
-/// emptied), each corner with the normal (0, 0, 1). Throws what the reading throws; faces
-/// built before an error stay.
+/// emptied), each corner with the normal (0, 0, 1), and their hidden edges to its
+/// HiddenEdges (kept empty while no face hides an edge). Throws what the reading throws;
+/// faces built before an error stay.
 void ReadDxf(Tentity& entity, ByteSource& source, const TDxfReadOptions& options = {});
 
 /// Empties `entity` and reads the DXF text `bytes`.

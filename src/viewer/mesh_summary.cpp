@@ -89,6 +89,10 @@ TSummaryText AllMeshesSummary(std::size_t faces, std::size_t points, const TMesh
     return text;
 }
 
+std::string BinaryFileHint() {
+    return std::string("Binary DXF file: its meshes are read with File > ") + kAllMeshesItem;
+}
+
 std::optional<TSummaryText> OtherReadingHint(const TMeshStats& other) {
     const std::uint64_t total = other.TotalFaces();
     if (total == 0) return std::nullopt;

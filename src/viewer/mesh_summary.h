@@ -32,4 +32,8 @@ std::optional<TSummaryText> OtherReadingHint(const TMeshStats& other);
 /// The File menu item that switches the reading of all mesh entities on.
 inline constexpr const char* kAllMeshesItem = "Read all mesh entities";
 
+/// After a 3DFACE reading of a binary DXF file (TReadReport::Binary): "Binary DXF file: its
+/// meshes are read with File > Read all mesh entities".
+std::string BinaryFileHint();
+
 } // namespace pv

@@ -31,7 +31,7 @@ private:
 // A sink that keeps nothing.
 class TNoFaces : public TFaceSink {
 public:
-    void Triangle(const TCorner&, const TCorner&, const TCorner&) override {}
+    void Triangle(const TCorner&, const TCorner&, const TCorner&, TEdgeBits) override {}
 };
 
 std::unique_ptr<ByteSource> Open(const std::string& fileName, const TOpenSettings& settings) {
@@ -72,10 +72,11 @@ void LoadModel(Tentity& entity, const std::string& fileName, const TOpenSettings
         options.AllMeshes = settings.AllMeshes;
         options.Stats = &read.Stats;
         options.EntitiesFound = &read.EntitiesFound;
+        options.Binary = &read.Binary;
         ReadDxf(entity, *source, options);
         read.EndsWithEof = FileEndsWithEof(fileName, source->SizeHint());
     }
-    if (!settings.AllMeshes && settings.CountOtherReading && entity.Faces.empty())
+    if (!settings.AllMeshes && settings.CountOtherReading && entity.Faces.empty() && !read.Binary)
         read.Other = CountAllMeshes(fileName, settings);
     {
         const TStopwatch watch(times ? &times->Normals : nullptr);

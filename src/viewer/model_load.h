@@ -38,8 +38,11 @@ struct TReadReport {
     bool AllMeshes = false;     ///< the reading of all mesh entities was used
     TMeshStats Stats;           ///< what it found (AllMeshes only)
     bool EntitiesFound = false; ///< the 3DFACE reading met a line reading ENTITIES
-    /// What the reading of all mesh entities would give, after a 3DFACE reading that gave
-    /// no face and no error (CountOtherReading only).
+    /// The file is a binary DXF file: the reading of all mesh entities reads it, the 3DFACE
+    /// reading gives an empty model without an error (show BinaryFileHint(), mesh_summary.h).
+    bool Binary = false;
+    /// What the reading of all mesh entities would give, after a 3DFACE reading of a text
+    /// that gave no face and no error (CountOtherReading only).
     std::optional<TMeshStats> Other;
     /// The file's last pair is a group code 0 with EOF: a file cut short, or one still being
     /// written, has not got it yet. Looked at only after a reading that ended without error.

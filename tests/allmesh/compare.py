@@ -4,12 +4,16 @@
     /usr/bin/python3 compare.py --tool PATH/dxf_triangles --cases DIR [--make] [NAME ...]
 
 For every DIR/*.dxf (or only the NAMEs given, with or without .dxf) runs
-`TOOL --all-meshes FILE`, which prints one triangle per line as nine numbers and exits 0,
-and compares its triangles with those of reference.py as unordered multisets: a triangle
+`TOOL --all-meshes --stats --threads one FILE`, which prints one triangle per line as nine
+numbers and exits 0, and again with `--threads two`, which must print exactly the same
+triangles, counts and messages. It compares the triangles with those of reference.py as
+unordered multisets: a triangle
 equals another when its corners, taken in the same cyclic order, lie within the tolerance
 (--rel-tol times the largest coordinate magnitude of the expected triangles). Where
 DIR/NAME.expect exists (the hand-worked files of make_cases.py), reference.py is held to it
-first. With --make, make_cases.py writes its files into DIR before anything is compared.
+first. A binary copy (NAME_bin.dxf) must give exactly the triangles of its text twin
+(NAME.dxf), in the same order. With --make, make_cases.py writes its files into DIR before
+anything is compared.
 
 Prints the missing and extra triangles of every mismatch and exits 1 when any case fails,
 77 when ezdxf cannot be imported (the test is then skipped), 2 on bad arguments.
@@ -132,18 +136,34 @@ def compare_sets(want, got, rel_tol, show, got_name, want_name):
     return [head] + describe(missing, extra, tol, show, got_name, want_name)
 
 
-def run_tool(tool, path, timeout):
-    """(triangles, None) or (None, reason)."""
+def run_raw(tool, path, timeout, threads):
+    """(exit code, stdout, stderr) of the all-mesh reading on `threads`, or (None, reason)."""
     try:
-        proc = subprocess.run([tool, "--all-meshes", path], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                              timeout=timeout)
+        proc = subprocess.run([tool, "--all-meshes", "--stats", "--threads", threads, path], stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, timeout=timeout)
     except (OSError, subprocess.TimeoutExpired) as e:
         return None, "could not run %s: %s" % (tool, e)
-    stderr = proc.stderr.decode("utf-8", "replace").strip()
-    if proc.returncode != 0:
-        return None, "%s exited %d: %s" % (os.path.basename(tool), proc.returncode, stderr or "(no message)")
+    return (proc.returncode, proc.stdout, proc.stderr), None
+
+
+def run_tool(tool, path, timeout):
+    """(triangles, None) or (None, reason), the reading on one thread and on two agreeing."""
+    one, error = run_raw(tool, path, timeout, "one")
+    if error:
+        return None, error
+    two, error = run_raw(tool, path, timeout, "two")
+    if error:
+        return None, error
+    if two != one:
+        return None, "on two threads the tool gives other output than on one (exit %d, %d lines, %r; on one: exit %d, " \
+                     "%d lines, %r)" % (two[0], two[1].count(b"\n"), two[2][-300:], one[0], one[1].count(b"\n"),
+                                         one[2][-300:])
+    code, stdout, stderr = one
+    if code != 0:
+        message = stderr.decode("utf-8", "replace").strip().splitlines()
+        return None, "%s exited %d: %s" % (os.path.basename(tool), code, message[0] if message else "(no message)")
     try:
-        return parse_triangles(proc.stdout.decode("ascii"), "tool output"), None
+        return parse_triangles(stdout.decode("ascii"), "tool output"), None
     except (UnicodeDecodeError, ValueError) as e:
         return None, str(e)
 
@@ -165,6 +185,15 @@ def check_case(path, args, reference):
     got, error = run_tool(args.tool, path, args.timeout)
     if error:
         return problems + ["  " + error]
+    twin = path[: -len("_bin.dxf")] + ".dxf"
+    if path.endswith("_bin.dxf") and os.path.exists(twin):
+        text, error = run_tool(args.tool, twin, args.timeout)
+        if error:
+            problems.append("  its text twin: " + error)
+        elif text != got:
+            first = next((k for k, (a, b) in enumerate(zip(text, got)) if a != b), min(len(text), len(got)))
+            problems.append("  %d triangles, %d from its text twin %s; the first to differ is number %d"
+                            % (len(got), len(text), os.path.basename(twin), first))
     return problems + compare_sets(want, got, args.rel_tol, args.show, "the tool", "reference.py")
 
 

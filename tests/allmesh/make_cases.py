@@ -4,7 +4,8 @@
     /usr/bin/python3 make_cases.py OUTDIR
 
 Most files are written by ezdxf in several DXF versions (NAME_VERSION.dxf, LF line ends;
-NAME_VERSION_crlf.dxf is a CR LF copy). Files named own_*.dxf are written here as plain text,
+NAME_VERSION_crlf.dxf is a CR LF copy; NAME_VERSION_bin.dxf the same drawing saved by ezdxf as
+binary DXF, with one-byte group codes for R12 and two-byte ones after). Files named own_*.dxf are written here as plain text,
 for what ezdxf would normalise away when writing; each comes with own_*.expect, the triangles
 worked out by hand in the output format of reference.py, which compare.py also holds
 reference.py to.
@@ -28,13 +29,16 @@ def new_block(doc, name, base=(0, 0, 0)):
     return doc.blocks.new(name, base_point=base)
 
 
-def polyline(layout, flags, records, m_count=0, n_count=0):
+def polyline(layout, flags, records, m_count=0, n_count=0, smooth=None):
     """A POLYLINE with exactly the given VERTEX records: (location, vertex flags, indices),
-    indices a dict of 71..74 values (codes absent from it are not written)."""
+    indices a dict of 71..74 values (codes absent from it are not written); `smooth` the
+    (73, 74) densities of a smoothed surface."""
     pl = layout.add_polyline3d([], dxfattribs={"flags": flags})
     pl.dxf.flags = flags
     pl.dxf.m_count = m_count
     pl.dxf.n_count = n_count
+    if smooth is not None:
+        pl.dxf.m_smooth_density, pl.dxf.n_smooth_density = smooth
     for location, vflags, indices in records:
         pl.append_vertex(location)
         v = pl.vertices[-1]
@@ -70,6 +74,24 @@ def polymesh(layout, m_count, n_count, flags, records=None, origin=(0, 0, 0)):
         else:
             rows.append((grid_point(r[0], r[1], origin), 64, {}))
     return polyline(layout, 16 | flags, rows, m_count, n_count)
+
+
+def smoothed_polymesh(layout, flags, frame, surface, fitted=None, plain=(), fitted_first=False, origin=(0, 0, 0)):
+    """A polygon mesh smoothed by its writer (POLYLINE flag 4): the control frame of
+    frame = (M, N) records (VERTEX flag 16), the fitted surface of surface = (73, 74) records
+    (flag 8; `fitted` of them, default all) and `plain` grid points (neither flag)."""
+    m_count, n_count = frame
+    m_smooth, n_smooth = surface
+    ox, oy, oz = origin
+    frame_rows = [((ox + 3.0 * m, oy + 2.0 * n, oz + 5.0), 64 | 16, {}) for m in range(m_count) for n in range(n_count)]
+    scale_m = 3.0 * (m_count - 1) / max(m_smooth - 1, 1)
+    scale_n = 2.0 * (n_count - 1) / max(n_smooth - 1, 1)
+    fitted_rows = [((ox + scale_m * m, oy + scale_n * n, oz + 0.2 * m * n), 64 | 8, {})
+                   for m in range(m_smooth) for n in range(n_smooth)]
+    fitted_rows = fitted_rows[: m_smooth * n_smooth if fitted is None else fitted]
+    plain_rows = [(grid_point(m, n, origin), 64, {}) for m, n in plain]
+    rows = fitted_rows + frame_rows if fitted_first else frame_rows + fitted_rows
+    return polyline(layout, 16 | 4 | flags, rows + plain_rows, m_count, n_count, smooth=(m_smooth, n_smooth))
 
 
 def add_mesh(layout, vertices, faces):
@@ -157,8 +179,16 @@ def build_polymesh(doc):
     polymesh(msp, 3, 4, 0, extra, origin=(60, 20, 0))
     # A cell whose 4th corner equals its 3rd is one triangle.
     polyline(msp, 16, [((0, 40, 0), 64, {}), ((1, 41, 0), 64, {}), ((1, 40, 0), 64, {}), ((1, 41, 0), 64, {})], 2, 2)
+    # Smoothed by their writer: the fitted surface when it has 73 x 74 records, else the
+    # records that are neither fitted nor frame, 71 x 72.
+    smoothed_polymesh(msp, 0, (3, 4), (5, 6), origin=(0, 60, 0))
+    smoothed_polymesh(msp, 1, (3, 3), (4, 4), fitted_first=True, origin=(20, 60, 0))  # closed in M
+    smoothed_polymesh(msp, 32, (2, 4), (3, 7), origin=(40, 60, 0))  # closed in N
+    smoothed_polymesh(msp, 0, (2, 2), (4, 4), fitted=15, plain=[(m, n) for m in range(2) for n in range(2)],
+                      origin=(60, 60, 0))  # a fitted record short
     blk = new_block(doc, "PolymeshBlock", (0, 0, 1))
     polymesh(blk, 3, 3, 32)
+    smoothed_polymesh(blk, 0, (2, 3), (3, 4), origin=(0, 10, 0))
     msp.add_blockref("PolymeshBlock", (0, -20, 0), dxfattribs={"xscale": 2, "yscale": 0.5, "zscale": 3})
     msp.add_blockref("PolymeshBlock", (20, -20, 0), dxfattribs={"yscale": -1, "rotation": 200})
 
@@ -498,6 +528,9 @@ def make(outdir):
             paths.append(path)
             if version in crlf:
                 paths.append(crlf_copy(path))
+            binary = os.path.join(outdir, "%s_%s_bin.dxf" % (name, version))
+            doc.saveas(binary, fmt="bin")
+            paths.append(binary)
     for name, write, eols in OWN_CASES:
         text, expect = write()
         for eol in eols:

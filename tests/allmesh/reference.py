@@ -10,6 +10,8 @@ ezdxf (Debian's python3-ezdxf) turns the text into group codes, gathers point co
 points and decodes each entity's attributes; the reading rules below are applied here, on
 that raw data, and not left to ezdxf's document model:
 
+- Binary DXF files are decoded by ezdxf's binary_tags_loader and then read by the same rules
+  as a text (a real stored from the double the file holds).
 - The file is split into sections here. ezdxf.readfile merges block definitions whose names
   differ only in case (keeping the last base point) and also reads sections that follow
   ENTITIES; here the first definition of a name wins and reading ends at the ENDSEC of
@@ -25,10 +27,15 @@ that raw data, and not left to ezdxf's document model:
   whose 4th corner repeats the 3rd, four like a four-cornered 3DFACE; fewer corners, or a
   number above the mesh vertices read so far, give nothing. (ezdxf's Polyface.faces() also
   takes vertices defined after the face record and reads faces differently.)
-- POLYLINE, flag 16 (polygon mesh, M x N from 71/72): VERTEX records with flag 16 are left
-  out; v(m, n) is record m*N + n of the others. Flag 1 closes M and flag 32 closes N; cell
-  (m, n) is read like a 3DFACE of v(m,n), v(m+1,n), v(m+1,n+1), v(m,n+1); cells lacking a
-  vertex record give nothing.
+- POLYLINE, flag 16 (polygon mesh): the grid is M x N VERTEX records. A mesh smoothed by its
+  writer (POLYLINE flag 4) holds the fitted surface (VERTEX flag 8) and the control frame
+  (flag 16): when exactly 73 x 74 records (both above 0) have flag 8, the grid is those, M =
+  73 and N = 74; otherwise the records with neither flag 8 nor 16, M = 71 and N = 72.
+  v(m, n) is record m*N + n of the grid's records. Flag 1 closes M and flag 32 closes N;
+  cell (m, n) is read like a 3DFACE of v(m,n), v(m+1,n), v(m+1,n+1), v(m,n+1); cells lacking
+  a vertex record give nothing. (ezdxf's get_mesh_vertex_cache() takes the first 71 x 72
+  VERTEX records whatever their flags, which mixes the fitted surface, the frame and the
+  plain records of a smoothed mesh into a scrambled grid: its own reading is not used here.)
 - MESH: the level-0 vertices and faces; a face of n >= 3 corners gives the triangles
   (v[n-1], v[k+1], v[k]) for k = n-3 down to 0, no corner comparison. (ezdxf's own mesh
   helpers triangulate differently.) A face naming a vertex that does not exist gives
@@ -56,7 +63,7 @@ from ezdxf import recover
 from ezdxf.entities import factory
 from ezdxf.lldxf.const import DXFStructureError
 from ezdxf.lldxf.extendedtags import ExtendedTags
-from ezdxf.lldxf.tagger import ascii_tags_loader, tag_compiler
+from ezdxf.lldxf.tagger import ascii_tags_loader, binary_tags_loader, tag_compiler
 from ezdxf.lldxf.tags import Tags
 from ezdxf.math import OCS
 
@@ -79,9 +86,17 @@ def to_float(p):
 # --- reading ----------------------------------------------------------------
 
 
+BINARY_SENTINEL = b"AutoCAD Binary DXF\r\n\x1a\x00"
+
+
 def read_tags(path):
     """Compiled group codes of the file. Latin-1 keeps every byte of a name distinct, as
-    the reader compares bytes; universal newlines accept LF, CR LF and CR."""
+    the reader compares bytes; universal newlines accept LF, CR LF and CR. A binary DXF file
+    is decoded by ezdxf's binary loader."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if data.startswith(BINARY_SENTINEL):
+        return list(tag_compiler(iter(binary_tags_loader(data))))
     try:
         with open(path, encoding="latin-1", newline=None) as f:
             return list(tag_compiler(ascii_tags_loader(f)))
@@ -304,7 +319,15 @@ class Collector:
     def polymesh(self, e, vertices, xf, mirrored):
         dxf = e.dxf
         m_count, n_count, flags = dxf.get("m_count", 0), dxf.get("n_count", 0), dxf.get("flags", 0)
-        pts = [tuple(v.dxf.get("location", (0.0, 0.0, 0.0))) for v in vertices if not v.dxf.get("flags", 0) & 16]
+
+        def records(test):
+            return [tuple(v.dxf.get("location", (0.0, 0.0, 0.0))) for v in vertices if test(v.dxf.get("flags", 0))]
+
+        fitted = records(lambda f: f & 8)
+        pts = records(lambda f: not f & (8 | 16))
+        m_smooth, n_smooth = dxf.get("m_smooth_density", 0), dxf.get("n_smooth_density", 0)
+        if flags & 4 and m_smooth > 0 and n_smooth > 0 and len(fitted) == m_smooth * n_smooth:
+            m_count, n_count, pts = m_smooth, n_smooth, fitted
         if m_count < 1 or n_count < 1:
             return
         pts = pts[: m_count * n_count]

@@ -108,5 +108,44 @@ TEST(FaceReader, StartsAtTheLineThatNamesTheEntitiesSection) {
     }
 }
 
+TEST(FaceReader, HiddenEdgesChangeNoFace) {
+    // A quadrilateral whose group 70 hides its edges c0-c1 and c3-c0 (1 + 8), in the second
+    // triangle; each triangle hides its half of the diagonal.
+    const std::string quad =
+        Join({"0",  "3DFACE", "70", "9", "10", "0", "20", "0", "30", "0", "11", "1", "21", "0",
+              "31", "0",      "12", "1", "22", "1", "32", "0", "13", "0", "23", "1", "33", "0"});
+    const std::string bad = Join({"0", "3DFACE", "70", "nine", "13", "1", "23", "1"});
+    const std::string ending = Join({"0", "ENDSEC"});
+    struct TEdgeCase {
+        const char* Name;
+        std::string Text;
+        std::vector<TEdgeBits> Hidden;
+    };
+    const std::vector<TEdgeCase> cases = {
+        {"read after the section's ENTITIES line",
+         Section("ENTITIES", quad + bad + Face("1")),
+         {4, 7, 0, 0}},
+        {"held after a bare ENTITIES line",
+         Join({"ENTITIES"}) + quad + bad + Face("1") + ending,
+         {4, 7, 0, 0}},
+    };
+    for (const TEdgeCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TRecordingSink sink;
+        MemorySource source(c.Text);
+        Read3dFaces(source, sink);
+        EXPECT_EQ(sink.Hidden, c.Hidden);
+        // Without the group 70 pairs: the very same triangles.
+        std::string plain = c.Text;
+        for (const std::string pair : {"70\r\n9\r\n", "70\r\nnine\r\n"})
+            plain.erase(plain.find(pair), pair.size());
+        TRecordingSink without;
+        MemorySource plainSource(plain);
+        Read3dFaces(plainSource, without);
+        EXPECT_EQ(sink.Triangles, without.Triangles);
+        EXPECT_EQ(sink.Triangles.size(), 4u);
+    }
+}
+
 } // namespace
 } // namespace pv

@@ -1,12 +1,16 @@
 // The reading of all mesh entities on DXF snippets in memory: each kind of entity, block
-// placements, sections, the counts of what gives no face, errors and bounds.
+// placements, sections, the counts of what gives no face, errors and bounds. Every snippet
+// is read on one thread and again on two, which must give the very same.
 #include "base/errors.h"
 #include "dxf/byte_source.h"
 #include "dxf/mesh_reader.h"
 #include "recording_sink.h"
+#include "snippets.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,138 +18,47 @@
 namespace pv {
 namespace {
 
-using test::TRecordingSink;
-using test::TTriangle;
-
-// --- Writing snippets ---------------------------------------------------------------------------
-
-using TPair = std::pair<int, std::string>;
-
-std::string Pairs(std::initializer_list<TPair> pairs) {
-    std::string text;
-    for (const auto& [code, value] : pairs)
-        text += std::to_string(code) + "\r\n" + value + "\r\n";
-    return text;
-}
-
-std::string Section(const std::string& name, const std::string& body) {
-    return Pairs({{0, "SECTION"}, {2, name}}) + body + Pairs({{0, "ENDSEC"}});
-}
-
-std::string File(const std::string& blocks, const std::string& entities) {
-    return (blocks.empty() ? "" : Section("BLOCKS", blocks)) + Section("ENTITIES", entities) +
-           Pairs({{0, "EOF"}});
-}
-
-std::string Block(const std::string& name, const std::string& body, const std::string& base = "0") {
-    return Pairs({{0, "BLOCK"}, {2, name}, {10, base}, {20, "0"}, {30, "0"}}) + body +
-           Pairs({{0, "ENDBLK"}});
-}
-
-std::string Num(float v) {
-    std::string s = std::to_string(v);
-    return s;
-}
-
-// A 3DFACE; with three corners the fourth is left out (it repeats the third).
-std::string Face(std::vector<TCorner> c, std::initializer_list<TPair> extra = {}) {
-    std::string text = Pairs({{0, "3DFACE"}, {8, "0"}}) + Pairs(extra);
-    for (std::size_t k = 0; k < c.size(); ++k) {
-        const int n = static_cast<int>(k);
-        text += Pairs({{10 + n, Num(c[k].x)}, {20 + n, Num(c[k].y)}, {30 + n, Num(c[k].z)}});
-    }
-    return text;
-}
-
-std::string Vertex(int flags, const TCorner& at) {
-    return Pairs({{0, "VERTEX"},
-                  {8, "0"},
-                  {10, Num(at.x)},
-                  {20, Num(at.y)},
-                  {30, Num(at.z)},
-                  {70, std::to_string(flags)}});
-}
-
-std::string FaceRecord(std::vector<int> corners) {
-    std::string text =
-        Pairs({{0, "VERTEX"}, {8, "0"}, {10, "0"}, {20, "0"}, {30, "0"}, {70, "128"}});
-    for (std::size_t k = 0; k < corners.size(); ++k)
-        text += Pairs({{71 + static_cast<int>(k), std::to_string(corners[k])}});
-    return text;
-}
-
-std::string Polyface(const std::vector<TCorner>& vertices,
-                     const std::vector<std::vector<int>>& faces,
-                     std::initializer_list<TPair> extra = {}) {
-    std::string text = Pairs({{0, "POLYLINE"}, {8, "0"}, {66, "1"}, {70, "64"}}) + Pairs(extra);
-    for (const TCorner& v : vertices)
-        text += Vertex(192, v);
-    for (const auto& f : faces)
-        text += FaceRecord(f);
-    return text + Pairs({{0, "SEQEND"}});
-}
-
-std::string PolygonMesh(int flags, int m, int n, const std::vector<TCorner>& vertices) {
-    std::string text = Pairs({{0, "POLYLINE"},
-                              {8, "0"},
-                              {66, "1"},
-                              {70, std::to_string(flags)},
-                              {71, std::to_string(m)},
-                              {72, std::to_string(n)}});
-    for (const TCorner& v : vertices)
-        text += Vertex(64, v);
-    return text + Pairs({{0, "SEQEND"}});
-}
-
-std::string Mesh(const std::vector<TCorner>& vertices, const std::vector<int>& faceList) {
-    std::string text = Pairs({{0, "MESH"},
-                              {8, "0"},
-                              {100, "AcDbEntity"},
-                              {92, "1234"},
-                              {100, "AcDbSubDMesh"},
-                              {71, "2"},
-                              {72, "0"},
-                              {91, "0"},
-                              {92, std::to_string(vertices.size())}});
-    for (const TCorner& v : vertices)
-        text += Pairs({{10, Num(v.x)}, {20, Num(v.y)}, {30, Num(v.z)}});
-    text += Pairs({{93, std::to_string(faceList.size())}});
-    for (const int v : faceList)
-        text += Pairs({{90, std::to_string(v)}});
-    // Edges follow, with 90s of their own.
-    return text + Pairs({{94, "1"}, {90, "0"}, {90, "1"}, {95, "0"}});
-}
-
-std::string Insert(const std::string& block, std::initializer_list<TPair> extra = {}) {
-    return Pairs({{0, "INSERT"}, {8, "0"}, {2, block}}) + Pairs(extra);
-}
-
-// A block name such as "D12". Appended: GCC 12 at -O3 warns (-Wrestrict, wrongly) on
-// "text" + a temporary string.
-std::string Numbered(const char* prefix, int i) {
-    std::string name = prefix;
-    name += std::to_string(i);
-    return name;
-}
+using namespace test;
 
 // --- Reading ------------------------------------------------------------------------------------
 
 struct TRead {
     std::vector<TTriangle> Triangles;
+    std::vector<TEdgeBits> Hidden;
     TMeshStats Stats;
     std::string Error;
 };
 
-TRead Read(const std::string& text, const TPlacementLimits& limits = {}) {
+TRead ReadOn(const std::string& text, const TPlacementLimits& limits, bool twoThreads) {
     TRead r;
     TRecordingSink sink;
     MemorySource source(text);
+    const auto read = [&](TFaceSink& to) { ReadAllMeshes(source, to, r.Stats, nullptr, limits); };
     try {
-        ReadAllMeshes(source, sink, r.Stats, nullptr, limits);
+        if (twoThreads)
+            ReadAhead(read, sink, nullptr);
+        else
+            read(sink);
     } catch (const PvError& e) {
         r.Error = e.Message();
     }
     r.Triangles = std::move(sink.Triangles);
+    r.Hidden = std::move(sink.Hidden);
+    return r;
+}
+
+/// Reads on one thread, and checks that reading on two gives the very same.
+TRead Read(const std::string& text, const TPlacementLimits& limits = {}) {
+    TRead r = ReadOn(text, limits, false);
+    const TRead two = ReadOn(text, limits, true);
+    EXPECT_EQ(two.Error, r.Error) << "on two threads";
+    EXPECT_EQ(two.Triangles, r.Triangles) << "on two threads";
+    EXPECT_EQ(two.Hidden, r.Hidden) << "on two threads";
+    EXPECT_TRUE(std::equal(std::begin(two.Stats.Faces), std::end(two.Stats.Faces),
+                           std::begin(r.Stats.Faces)) &&
+                two.Stats.ThroughInsert == r.Stats.ThroughInsert &&
+                two.Stats.Skipped == r.Stats.Skipped)
+        << "counts on two threads";
     return r;
 }
 
@@ -251,6 +164,92 @@ TEST(AllMeshes, PolygonMeshLeavesOutSplineFramePointsAndExtraVertices) {
     EXPECT_EQ(r.Triangles, (std::vector<TTriangle>{{kY, kXY, kX}, {kY, kX, k0}}));
 }
 
+TEST(AllMeshes, SmoothedPolygonMeshes) {
+    // A 2 x 2 fitted surface (VERTEX bit 8) at z = 1, a 3 x 2 frame (bit 16) at z = 9, and
+    // plain records at z = 0 that a writer of a smoothed mesh would not write.
+    const std::vector<TCorner> surface = {{0, 0, 1}, {0, 1, 1}, {1, 0, 1}, {1, 1, 1}};
+    const std::vector<TCorner> plain = {k0, kY, kX, kXY};
+    const auto records = [&](int fitted) {
+        std::string text;
+        for (int i = 0; i < 6; ++i)
+            text += Vertex(64 | 16, {static_cast<float>(i), 0, 9});
+        for (int i = 0; i < fitted; ++i)
+            text += Vertex(64 | 8, surface[static_cast<std::size_t>(i % 4)]);
+        for (const TCorner& c : plain)
+            text += Vertex(64, c);
+        return text;
+    };
+    const auto mesh = [&](int flags, const char* m, const char* n, const char* sm, const char* sn,
+                          int fitted) {
+        return Pairs({{0, "POLYLINE"},
+                      {70, std::to_string(flags)},
+                      {71, m},
+                      {72, n},
+                      {73, sm},
+                      {74, sn}}) +
+               records(fitted) + Pairs({{0, "SEQEND"}});
+    };
+    // One cell of corners v0, v2, v3, v1, read like a 3DFACE.
+    const auto cell = [](const std::vector<TCorner>& v) {
+        return std::vector<TTriangle>{{v[1], v[3], v[2]}, {v[1], v[2], v[0]}};
+    };
+    struct TCase {
+        const char* Name;
+        std::string Mesh;
+        std::vector<TTriangle> Expected;
+        const char* Error;
+    };
+    const std::vector<TCase> cases = {
+        {"flag 4 and 73 x 74 fitted records: the fitted surface",
+         mesh(16 | 4, "2", "2", "2", "2", 4), cell(surface), ""},
+        {"closed in M: the fitted surface wraps",
+         mesh(16 | 4 | 1, "2", "2", "2", "2", 4),
+         {cell(surface)[0],
+          cell(surface)[1],
+          {surface[3], surface[1], surface[0]},
+          {surface[3], surface[0], surface[2]}},
+         ""},
+        {"fewer fitted records than 73 x 74: the plain ones, 71 x 72",
+         mesh(16 | 4, "2", "2", "2", "2", 3), cell(plain), ""},
+        {"more fitted records than 73 x 74", mesh(16 | 4, "2", "2", "2", "2", 5), cell(plain), ""},
+        {"73 of 0", mesh(16 | 4, "2", "2", "0", "2", 4), cell(plain), ""},
+        {"no flag 4: fitted records are left out", mesh(16, "2", "2", "2", "2", 4), cell(plain),
+         ""},
+        {"no flag 4: 73 and 74 are not converted", mesh(16, "2", "2", "x", "y", 4), cell(plain),
+         ""},
+        {"the fitted surface used: 71 and 72 are not converted",
+         mesh(16 | 4, "x", "y", "2", "2", 4), cell(surface), ""},
+        {"the plain records used: 71 is converted",
+         mesh(16 | 4, "x", "2", "2", "2", 3),
+         {},
+         "'x' is not a valid integer value"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TRead r = Read(File("", c.Mesh));
+        EXPECT_EQ(r.Error, c.Error);
+        EXPECT_EQ(r.Triangles, c.Expected);
+    }
+}
+
+TEST(AllMeshes, UnusedPointsOfAPolygonMeshAreNotConverted) {
+    // A coordinate of 1e9999 overflows when it is used.
+    const auto mesh = [](int flags, int fittedFlags) {
+        return Pairs({{0, "POLYLINE"},
+                      {70, std::to_string(flags)},
+                      {71, "1"},
+                      {72, "2"},
+                      {73, "1"},
+                      {74, "2"}}) +
+               Vertex(64, k0) + Vertex(64, kX) +
+               Pairs({{0, "VERTEX"}, {10, "1e9999"}, {70, std::to_string(fittedFlags)}}) +
+               Vertex(64 | 8, kY) + Vertex(64, kXY) + Pairs({{0, "SEQEND"}});
+    };
+    EXPECT_EQ(Read(File("", mesh(16, 64 | 8))).Error, "");
+    EXPECT_EQ(Read(File("", mesh(16 | 4, 64 | 8))).Error, "Floating point overflow");
+    EXPECT_EQ(Read(File("", mesh(16, 64))).Error, ""); // the third plain record of 1 x 2
+}
+
 TEST(AllMeshes, HugeCountsOfAPolygonMeshCostOnlyItsVertices) {
     const std::string polyline =
         Pairs({{0, "POLYLINE"}, {70, "49"}, {71, "2147483647"}, {72, "2147483647"}}) +
@@ -274,6 +273,62 @@ TEST(AllMeshes, MeshFacesOfThreeToSixCorners) {
     EXPECT_EQ(Skipped(r, kEdgeRecord), 1u);
     EXPECT_EQ(Skipped(r, kIndexPastVertices), 1u);
     EXPECT_EQ(Faces(r, TFaceSource::Mesh), 10u);
+}
+
+TEST(AllMeshes, HiddenEdges) {
+    // Bits of each triangle a, b, c: 1 the edge a-b, 2 b-c, 4 c-a.
+    const TCorner v[5] = {k0, kX, kXY, kY, {0.5f, 2, 0}};
+    const std::vector<TCorner> five(std::begin(v), std::end(v));
+    const std::string pentagonBlock = Block("P", Mesh(five, {5, 0, 1, 2, 4, 3}));
+    struct TCase {
+        const char* Name;
+        std::string File;
+        std::vector<TEdgeBits> Hidden;
+    };
+    const std::vector<TCase> cases = {
+        // (c3, c2, c1) hides its edge c1-c3, (c3, c1, c0) its edge c3-c1: the diagonal.
+        {"a four-cornered 3DFACE: the diagonal", File("", Face({k0, kX, kXY, kY})), {4, 1}},
+        // 70 = 1 + 8: the edges c0-c1 and c3-c0, both in the second triangle.
+        {"a 3DFACE whose group 70 hides two edges",
+         File("", Face({k0, kX, kXY, kY}, {{70, "9"}})),
+         {4, 1 | 2 | 4}},
+        {"a 3DFACE whose group 70 hides every edge",
+         File("", Face({k0, kX, kXY, kY}, {{70, "15"}})),
+         {7, 7}},
+        // (c2, c1, c0): its edges come from c1-c2 (2), c0-c1 (1) and c3-c0 (8).
+        {"a three-cornered 3DFACE", File("", Face({k0, kX, kXY}, {{70, "2"}})), {1}},
+        {"a three-cornered 3DFACE, group 70 = 9",
+         File("", Face({k0, kX, kXY}, {{70, "9"}})),
+         {2 | 4}},
+        {"a group 70 that is no integer hides nothing and is no error",
+         File("", Face({k0, kX, kXY}, {{70, "x"}}) + Face({k0, kX, kXY}, {{70, "16"}})),
+         {0, 0}},
+        // Negative numbers hide the edge from their vertex to the next: c2-c3 and c0-c1.
+        {"a polyface quadrilateral",
+         File("", Polyface(five, {{1, 2, -3, 4}, {-1, 2, 3, 4}})),
+         {4 | 1, 1, 4, 1 | 2}},
+        // (c2, c1, c0): its edges start at c1, c0 and c2.
+        {"a polyface triangle", File("", Polyface(five, {{1, -2, 3}, {-1, 2, -3}})), {1, 2 | 4}},
+        {"a polyface face with a zero: the edge reaches the next vertex",
+         File("", Polyface(five, {{1, -2, 0, 5}})),
+         {1}},
+        {"a polygon mesh cell: the diagonal",
+         File("", PolygonMesh(16, 2, 2, {k0, kY, kX, kXY})),
+         {4, 1}},
+        // (v4, v3, v2), (v4, v2, v1), (v4, v1, v0): the inner edges v4-v2 and v4-v1.
+        {"a MESH pentagon", File("", Mesh(five, {5, 0, 1, 2, 4, 3, 3, 0, 1, 2})), {4, 1 | 4, 1, 0}},
+        // A mirrored placement reverses each triangle: edges a-b and b-c trade bits.
+        {"a mirrored MESH pentagon", File(pentagonBlock, Insert("P", {{41, "-1"}})), {4, 2 | 4, 2}},
+        {"a mirrored 3DFACE",
+         File(Block("Q", Face({k0, kX, kXY, kY}, {{70, "8"}})), Insert("Q", {{42, "-1"}})),
+         {4, 4 | 2}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TRead r = Read(c.File);
+        EXPECT_EQ(r.Error, "");
+        EXPECT_EQ(r.Hidden, c.Hidden);
+    }
 }
 
 // --- Block placements
@@ -490,6 +545,85 @@ TEST(AllMeshes, PlacementsBeyondTheBoundsStopBeforeTheyBuild) {
     EXPECT_EQ(placements.Triangles.size(), 1u);
     EXPECT_EQ(placements.Error, "The file places blocks more than 5000 times; the reading stops "
                                 "here");
+}
+
+TEST(AllMeshes, TheWorkOfPlacingIsBoundedBeforeItIsDone) {
+    // A block of 100 vertices and no face, and a triangle block: each placement transforms
+    // the block's vertices, faces or not.
+    std::string polyface = Pairs({{0, "POLYLINE"}, {70, "64"}});
+    for (int i = 0; i < 100; ++i)
+        polyface += Vertex(192, {static_cast<float>(i), 0, 0});
+    const std::string blocks = Block("V", polyface + Pairs({{0, "SEQEND"}})) + kTriangleBlock;
+    const std::string face = Face({k0, kX, kXY});
+    const auto array = [](const char* block, int columns, int rows) {
+        return Insert(
+            block,
+            {{70, std::to_string(columns)}, {71, std::to_string(rows)}, {44, "1"}, {45, "1"}});
+    };
+    struct TCase {
+        const char* Name;
+        std::string Entities;
+        TPlacementLimits Limits;
+        std::size_t Triangles;
+        std::string Error;
+    };
+    const std::string vertices =
+        "The blocks place more than 1,000 vertices; the reading stops here";
+    const std::vector<TCase> cases = {
+        {"vertices up to the bound", face + array("V", 5, 2), {50, 1000, 1000}, 1, ""},
+        {"vertices past the bound: nothing of the INSERT is placed",
+         face + array("T", 2, 1) + array("V", 11, 1) + face,
+         {50, 1000, 1000},
+         3,
+         vertices},
+        {"placements of blocks placed by other placements count",
+         Insert("V") + array("T", 3, 1) + array("V", 10, 1),
+         {50, 1000, 1000},
+         3,
+         vertices},
+        // Each placement of P looks at its 30 INSERTs of a missing block.
+        {"nested INSERTs passed over count against the bound on placements",
+         array("P", 10, 10),
+         {50, 2000, 1000},
+         0,
+         "The file places blocks more than 2000 times; the reading stops here"},
+        {"the default bound: 500,000,000 vertices",
+         face + array("V", 3162, 3162),
+         {},
+         1,
+         "The blocks place more than 500,000,000 vertices; the reading stops here"},
+    };
+    std::string missing;
+    for (int i = 0; i < 30; ++i)
+        missing += Insert("NONE");
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TRead r = Read(File(blocks + Block("P", missing), c.Entities), c.Limits);
+        EXPECT_EQ(r.Error, c.Error);
+        EXPECT_EQ(r.Triangles.size(), c.Triangles);
+    }
+}
+
+TEST(AllMeshes, SkippedKindsByNameAreBounded) {
+    // 70 kinds of entity: 40 in a block placed after the model-space ones, 30 in model space.
+    std::string block, entities;
+    for (int i = 0; i < 40; ++i)
+        block += Pairs({{0, Numbered("B", i)}, {0, Numbered("B", i)}});
+    for (int i = 0; i < 30; ++i)
+        entities += Pairs({{0, Numbered("M", i)}});
+    entities += Insert("K") + Insert("NONE") + Pairs({{0, "LINE"}});
+    // An empty block is no missing one.
+    const TRead r = Read(File(Block("K", block) + Block("E", ""), entities + Insert("E")));
+    EXPECT_EQ(r.Error, "");
+    // Names are taken as they are met: B0..B39 while the block is read, then M0..M23.
+    std::map<std::string, std::uint64_t> expected;
+    for (int i = 0; i < 40; ++i)
+        expected[Numbered("B", i)] = 2;
+    for (int i = 0; i < 24; ++i)
+        expected[Numbered("M", i)] = 1;
+    expected[kOtherKinds] = 6 + 1; // M24..M29 and LINE
+    expected[kMissingBlock] = 1;   // reasons are always counted by name
+    EXPECT_EQ(r.Stats.Skipped, expected);
 }
 
 TEST(AllMeshes, BlocksThatPlaceEachOtherEndAtTheBound) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "dxf/face_sink.h"
+#include "dxf/read_ahead.h"
 
 #include <initializer_list>
 #include <ostream>
@@ -27,12 +28,15 @@ struct TTriangle {
     }
 };
 
-class TRecordingSink : public TFaceSink {
+class TRecordingSink : public TLookaheadSink {
 public:
-    void Triangle(const TCorner& a, const TCorner& b, const TCorner& c) override {
+    void Triangle(const TCorner& a, const TCorner& b, const TCorner& c, TEdgeBits hidden) override {
         Triangles.push_back({a, b, c});
+        Hidden.push_back(hidden);
     }
+    void Upcoming(const TCorner&) override {}
     std::vector<TTriangle> Triangles;
+    std::vector<TEdgeBits> Hidden; ///< of each triangle
 };
 
 /// The lines joined, each followed by `eol`.

@@ -9,6 +9,7 @@
 
 #include "check/reference_dxf.h"
 
+#include "dxf/binary_reader.h"
 #include "mesh/dxf_load.h"
 
 #include <gtest/gtest.h>
@@ -95,6 +96,7 @@ struct SourceCase {
     std::uint64_t MaxBytesRead; ///< kAll: the whole source may be read (it must end)
     long MaxPeakMiB;            ///< peak memory of the reading process above its start
     int GuardSeconds = 120;     ///< hang guard only
+    bool AllMeshes = false;     ///< read all mesh entities, not the 3DFACEs
 };
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -123,7 +125,9 @@ void RunCase(const SourceCase& c) {
         [&] {
             MadeSource source;
             c.Make(source);
-            return test::ReadAndPrepare([&](Tentity& e) { ReadDxf(e, source); },
+            TDxfReadOptions options;
+            options.AllMeshes = c.AllMeshes;
+            return test::ReadAndPrepare([&](Tentity& e) { ReadDxf(e, source, options); },
                                         [&] { return source.BytesRead(); })
                 .Encode();
         },
@@ -385,6 +389,66 @@ TEST(HostileSources, ManyCornersOnFewPoints) {
     };
     for (const SourceCase& c : cases)
         RunCase(c);
+}
+
+TEST(HostileSources, WorkAndCountsOfTheAllMeshReading) {
+    // A block of one polyface of 100,000 vertices and no face, placed 3162 x 3162 times:
+    // 10^12 vertices to transform, refused before the first.
+    std::string placed =
+        Lines({"0",  "SECTION", "2",  "BLOCKS", "0", "BLOCK",    "2",  "V", "10", "0",
+               "20", "0",       "30", "0",      "0", "POLYLINE", "66", "1", "70", "64"});
+    for (int i = 0; i < 100000; ++i)
+        placed +=
+            Lines({"0", "VERTEX", "10", std::to_string(i), "20", "0", "30", "0", "70", "192"});
+    placed += Lines({"0",  "SEQEND",   "0",  "ENDBLK", "0",  "ENDSEC", "0",  "SECTION",
+                     "2",  "ENTITIES", "0",  "INSERT", "2",  "V",      "70", "3162",
+                     "71", "3162",     "44", "1",      "45", "1"}) +
+              Tail();
+    // Half a million entities, each of a type of its own.
+    std::string kinds = Head();
+    for (int i = 0; i < 500000; ++i)
+        kinds += Lines({"0", "K" + std::to_string(i)});
+    kinds += Tail();
+    std::vector<SourceCase> cases = {
+        {"a block of 100,000 vertices placed 3162 x 3162 times",
+         [&](MadeSource& s) { s.Text(placed); },
+         Fails("The blocks place more than 500,000,000 vertices; the reading stops here"), kAll,
+         32},
+        {"half a million kinds of entity are counted under 65 names",
+         [&](MadeSource& s) { s.Text(kinds); }, Empty(), kAll, 24},
+    };
+    for (SourceCase& c : cases) {
+        c.AllMeshes = true;
+        RunCase(c);
+    }
+}
+
+TEST(HostileSources, BinaryFiles) {
+    const auto code = [](int c) {
+        return std::string{static_cast<char>(c), static_cast<char>(c >> 8)};
+    };
+    const auto real = [&](int c, double v) {
+        std::string bytes = code(c);
+        bytes.append(reinterpret_cast<const char*>(&v), sizeof v); // little-endian, as the file
+        return bytes;
+    };
+    const std::string head = std::string(kBinaryDxfSentinel) + code(0) + "SECTION"s + '\0' +
+                             code(2) + "ENTITIES"s + '\0' + code(0);
+    const std::string face = code(0) + "3DFACE"s + '\0' + real(10, 0) + real(20, 0) + real(30, 0) +
+                             real(11, 1) + real(21, 0) + real(31, 0) + real(12, 1) + real(22, 1) +
+                             real(32, 0) + code(0) + "ENDSEC"s + '\0';
+    std::vector<SourceCase> cases = {
+        {"a value of a gigabyte without its zero byte",
+         [&](MadeSource& s) { s.Text(head).Repeat("x", kGiant); },
+         Fails("The binary DXF file ends inside the value of group code 0"), kAll, 16, 600},
+        {"a value of a gigabyte, then its zero byte and a 3DFACE",
+         [&](MadeSource& s) { s.Text(head).Repeat("x", kGiant).Text('\0' + face); },
+         Reads(1, 3, "(1 1 0)(1 0 0)(0 0 0)"), kAll, 16, 600},
+    };
+    for (SourceCase& c : cases) {
+        c.AllMeshes = true;
+        RunCase(c);
+    }
 }
 
 // Every prefix of a file: no crash, no error but the one of an empty group code, and the

@@ -107,6 +107,38 @@ TEST(MeshSummary, Texts) {
 namespace pv {
 namespace {
 
+TEST(LoadModel, NamesABinaryFile) {
+    // A binary DXF file of one 3DFACE: group codes of two bytes, reals of eight.
+    const auto code = [](int c) { return std::string{static_cast<char>(c), '\0'}; };
+    std::string bytes = std::string("AutoCAD Binary DXF\r\n\x1a\0", 22) + code(0) + "SECTION" +
+                        '\0' + code(2) + "ENTITIES" + '\0' + code(0) + "3DFACE" + '\0';
+    for (const int c : {10, 20, 30, 11, 21, 31, 12, 22, 32}) {
+        const double v = c == 11 || c == 12 || c == 22 ? 1 : 0;
+        bytes += code(c);
+        bytes.append(reinterpret_cast<const char*>(&v), sizeof v);
+    }
+    bytes += code(0) + "ENDSEC" + '\0';
+    const test::TempFolder folder;
+    const std::string file = folder.Write("binary.dxf", bytes);
+    for (const bool all : {false, true}) {
+        SCOPED_TRACE(all ? "all meshes" : "3DFACEs");
+        TCountingOpener opener;
+        TOpenSettings settings;
+        settings.OpenSource = opener;
+        settings.AllMeshes = all;
+        settings.CountOtherReading = true;
+        TReadReport report;
+        Tentity entity;
+        LoadModel(entity, file, settings, nullptr, &report);
+        EXPECT_TRUE(report.Binary);
+        EXPECT_EQ(entity.Faces.size(), all ? 1u : 0u);
+        EXPECT_FALSE(report.Other); // the hint names the binary file, not a count
+        EXPECT_EQ(*opener.Openings, 1);
+    }
+    EXPECT_EQ(BinaryFileHint(),
+              "Binary DXF file: its meshes are read with File > Read all mesh entities");
+}
+
 TEST(LoadModel, TellsWhetherTheFileHasAnEntitiesLine) {
     const test::TempFolder folder;
     for (const auto& [text, found] :
