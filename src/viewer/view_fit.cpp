@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <vector>
 
 namespace pv {
 
@@ -56,32 +57,42 @@ template <class T> std::array<T, 3> Apply(const std::array<T, 9>& m, const Tpoin
 
 constexpr L kInfinity = std::numeric_limits<L>::infinity();
 
-/// The offset along `axis` (0: x, 1: y) that centres the perspective projection of the
-/// turned points at scale `scale`: with f_i(p) = (scale q_i + p) / (t (d - scale qz_i)), the
-/// p at which max f_i + min f_i = 0. Each f_i grows with p, so the sum does; it is found
-/// by steps to the root of the two pieces that make the extremes (exact once they stay the
-/// same), kept inside a bracket that halves when a step would leave it.
-double CentreInPerspective(const Tentity& entity, const std::array<double, 9>& m, int axis,
-                           double scale, double t, double d, double low, double high) {
-    struct TPiece {
-        double Value, Alpha, Beta; // f(p) = Alpha + Beta p
-    };
+/// A turned point's projection at the fit's scale s, as a function of the offset p along each
+/// axis: f(p) = Alpha + Beta p, with Beta = 1 / (t (d - s qz)), Alpha = s q Beta, t the tangent
+/// of the half-opening on that axis.
+struct TProjected {
+    float Beta[2], Alpha[2];
+};
+
+/// The offset along `axis` (0: x, 1: y) that centres the perspective projection of `points`:
+/// the p at which max f + min f = 0. Each f grows with p, so the sum does; it is found by
+/// steps to the root of the two points that make the extremes (exact once they stay the
+/// same), kept inside the bracket [low, high], which halves when a step would leave it.
+double CentreInPerspective(const std::vector<TProjected>& points, int axis, double low,
+                           double high) {
+    const auto a = static_cast<std::size_t>(axis);
     double p = low + (high - low) / 2;
     for (int step = 0; step < 200; ++step) {
-        TPiece top{-std::numeric_limits<double>::infinity(), 0, 0};
-        TPiece bottom{std::numeric_limits<double>::infinity(), 0, 0};
-        for (const Tpoint& point : entity.Points) {
-            const auto q = Apply(m, point);
-            const double beta = 1 / (t * (d - scale * q[2]));
-            const double alpha = scale * q[static_cast<std::size_t>(axis)] * beta;
-            const double value = alpha + beta * p;
-            if (value > top.Value) top = {value, alpha, beta};
-            if (value < bottom.Value) bottom = {value, alpha, beta};
+        double top = -std::numeric_limits<double>::infinity();
+        double bottom = std::numeric_limits<double>::infinity();
+        std::size_t topAt = 0, bottomAt = 0;
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const double value = double{points[i].Alpha[a]} + double{points[i].Beta[a]} * p;
+            if (value > top) {
+                top = value;
+                topAt = i;
+            }
+            if (value < bottom) {
+                bottom = value;
+                bottomAt = i;
+            }
         }
-        const double sum = top.Value + bottom.Value;
+        const double sum = top + bottom;
         if (sum == 0) return p;
         (sum < 0 ? low : high) = p;
-        double next = -(top.Alpha + bottom.Alpha) / (top.Beta + bottom.Beta);
+        const TProjected& t = points[topAt];
+        const TProjected& b = points[bottomAt];
+        double next = -(double{t.Alpha[a]} + b.Alpha[a]) / (double{t.Beta[a]} + b.Beta[a]);
         if (!(next > low && next < high)) next = low + (high - low) / 2;
         if (next == p ||
             !(high - low > 1e-15 * std::max({std::fabs(low), std::fabs(high), 1e-300})))
@@ -152,14 +163,25 @@ TFit FitInView(const Tentity& entity, const TProjectionShape& shape, float dista
     const L s = fit.Scale;
     L offsetX = -s * (highX + lowX) / 2, offsetY = -s * (highY + lowY) / 2;
     if (shape.Perspective && d - s * highZ > 0) {
+        // The projections at this scale, once: the search goes over them a few times.
         const auto turnD = Turn<double>(entity.Rotation);
         const auto sd = static_cast<double>(s), dd = static_cast<double>(d);
-        offsetX =
-            CentreInPerspective(entity, turnD, 0, sd, static_cast<double>(tanX), dd,
-                                static_cast<double>(-s * highX), static_cast<double>(-s * lowX));
-        offsetY =
-            CentreInPerspective(entity, turnD, 1, sd, static_cast<double>(tanY), dd,
-                                static_cast<double>(-s * highY), static_cast<double>(-s * lowY));
+        const double t[2] = {static_cast<double>(tanX), static_cast<double>(tanY)};
+        std::vector<TProjected> points;
+        points.reserve(entity.Points.size());
+        for (const Tpoint& point : entity.Points) {
+            const auto q = Apply(turnD, point);
+            TProjected& out = points.emplace_back();
+            for (std::size_t a = 0; a < 2; ++a) {
+                const double beta = 1 / (t[a] * (dd - sd * q[2]));
+                out.Beta[a] = static_cast<float>(beta);
+                out.Alpha[a] = static_cast<float>(sd * q[a] * beta);
+            }
+        }
+        offsetX = CentreInPerspective(points, 0, static_cast<double>(-s * highX),
+                                      static_cast<double>(-s * lowX));
+        offsetY = CentreInPerspective(points, 1, static_cast<double>(-s * highY),
+                                      static_cast<double>(-s * lowY));
     }
     fit.Position.x = static_cast<float>(offsetX);
     fit.Position.y = static_cast<float>(offsetY);

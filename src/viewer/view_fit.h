@@ -35,7 +35,8 @@ inline constexpr long double kFitMargin = 0.05L;
 /// points) centred in the view. Orthographic, the parallel projection of the scene at that
 /// distance (TProjectionShape::HalfHeightAt). No points, or all of them in one place: scale
 /// 1. The scale is worked out in long double and kept within the positive finite floats;
-/// the centring, for the scale as stored, searches in double; each is rounded once.
+/// the centring, for the scale as stored, searches in double over the points' projections
+/// kept in single precision (16 bytes a point while it runs); each is rounded once.
 TFit FitInView(const Tentity& entity, const TProjectionShape& shape, float distance = 10.0f);
 
 } // namespace pv
