@@ -5,6 +5,7 @@
 #include "viewer/snapshot.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <stdexcept>
 
@@ -15,15 +16,18 @@ namespace {
 constexpr const char* kUsage =
     "Usage: polyvane [--all-meshes] [FILE.dxf]\n"
     "       polyvane --info [--all-meshes] FILE.dxf\n"
-    "       polyvane --snapshot OUT.png [--size WxH] [--mode solid|wireframe|points]\n"
-    "                [--rotate RX,RY,RZ] [--z Z] [--background R,G,B] [--colour R,G,B]\n"
-    "                [--all-meshes] FILE.dxf\n"
+    "       polyvane --snapshot OUT.png [--size WxH] [--mode solid|wireframe|points|edges]\n"
+    "                [--view front|back|left|right|top|bottom|iso] [--ortho] [--fit]\n"
+    "                [--pan X,Y] [--rotate RX,RY,RZ] [--z Z] [--background R,G,B]\n"
+    "                [--colour R,G,B] [--all-meshes] FILE.dxf\n"
     "       polyvane --help | --version\n"
     "\n"
     "Shows the 3DFACE entities of a DXF file. With no option, the arguments joined by single\n"
     "blanks name the file to open.\n"
     "  --info        load the file as the viewer does and print a JSON description\n"
-    "  --snapshot    render the file without a display and write the picture as PNG\n"
+    "  --snapshot    render the file without a display and write the picture as PNG;\n"
+    "                the view, then the fit, then the pan (added to the model's place), then\n"
+    "                --rotate and --z where given\n"
     "  --all-meshes  read every mesh entity: 3DFACE, polyface and polygon meshes, MESH,\n"
     "                and blocks placed by INSERT\n";
 
@@ -77,8 +81,17 @@ std::optional<std::string> ParseSnapshot(const std::vector<std::string>& args, S
             o.AllMeshes = true;
             continue;
         }
+        if (a == "--ortho") {
+            o.Orthographic = true;
+            continue;
+        }
+        if (a == "--fit") {
+            o.Fit = true;
+            continue;
+        }
         const bool takesValue = a == "--size" || a == "--mode" || a == "--rotate" || a == "--z" ||
-                                a == "--background" || a == "--colour";
+                                a == "--background" || a == "--colour" || a == "--view" ||
+                                a == "--pan";
         if (!takesValue) {
             if (haveFile) return "more than one model file: " + a;
             o.File = a;
@@ -94,14 +107,24 @@ std::optional<std::string> ParseSnapshot(const std::vector<std::string>& args, S
             o.Width = wh[0];
             o.Height = wh[1];
         } else if (a == "--mode") {
-            ok = v == "solid" || v == "wireframe" || v == "points";
-            o.Mode = v == "solid" ? rmSolid : v == "wireframe" ? rmWireframe : rmPoints;
+            ok = v == "solid" || v == "wireframe" || v == "points" || v == "edges";
+            o.Mode = v == "wireframe" ? rmWireframe : v == "points" ? rmPoints : rmSolid;
+            o.Edges = v == "edges";
         } else if (a == "--rotate") {
             float r[3];
             ok = ParseList(v, ',', r, 3);
-            o.Rotation = {r[0], r[1], r[2]};
+            if (ok) o.Rotation = TVec3{r[0], r[1], r[2]};
         } else if (a == "--z") {
-            ok = ParseList(v, ',', &o.Z, 1);
+            float z = 0;
+            ok = ParseList(v, ',', &z, 1);
+            if (ok) o.Z = z;
+        } else if (a == "--view") {
+            o.View = StandardViewNamed(v);
+            ok = o.View.has_value();
+        } else if (a == "--pan") {
+            std::array<float, 2> pan{};
+            ok = ParseList(v, ',', pan.data(), 2);
+            if (ok) o.Pan = pan;
         } else if (a == "--background") {
             ok = ParseColour(v, o.Background);
         } else {

@@ -62,6 +62,14 @@ struct TArrayVertex {
     float Position[3];
 };
 
+/// A corner as the edge pass sends it: no normal (nothing lights the lines), the edge colour,
+/// and whether the edge from this corner to the next is drawn.
+struct TEdgeVertex {
+    float Position[3];
+    GLubyte Colour[3];
+    GLboolean Edge;
+};
+
 /// A point's place in the window as GL will compute it, within Error pixels on both axes;
 /// Error is infinite where the point may lie outside the view volume, where GL clips.
 struct TWindowPoint {
@@ -333,6 +341,7 @@ TFaceFate FateOf(const TWindowPoint& a, const TWindowPoint& b, const TWindowPoin
 struct TDrawCache {
     std::vector<TArrayVertex> Buffer; ///< the corners of one draw call
     TPointTable Points;
+    std::vector<TEdgeVertex> EdgeBuffer; ///< the corners of one draw call of the edge pass
 };
 
 /// The colour, normal and vertex arrays enabled and pointed at `buffer` for the life of the
@@ -513,7 +522,166 @@ private:
     bool on_;
 };
 
+// --- The edge pass ----------------------------------------------------------------------------
+
+/// The vertex, colour and edge-flag arrays pointed at `buffer` for the life of the object
+/// (the client state is saved and given back as it was).
+class TEdgeArrays {
+public:
+    explicit TEdgeArrays(const TEdgeVertex* buffer) {
+        constexpr GLsizei stride = sizeof(TEdgeVertex);
+        glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_COLOR_ARRAY);
+        glEnableClientState(GL_EDGE_FLAG_ARRAY);
+        glVertexPointer(3, GL_FLOAT, stride, buffer->Position);
+        glColorPointer(3, GL_UNSIGNED_BYTE, stride, buffer->Colour);
+        glEdgeFlagPointer(stride, &buffer->Edge);
+    }
+    TEdgeArrays(const TEdgeArrays&) = delete;
+    TEdgeArrays& operator=(const TEdgeArrays&) = delete;
+    ~TEdgeArrays() { glPopClientAttrib(); }
+};
+
+/// The outline of `f` as one GL_POLYGON in immediate mode, the edges that `hidden` marks
+/// (bit i: the edge from corner i to the next, i < 3) left out by their edge flags.
+void Outline(const tface& f, std::uint8_t hidden) {
+    const TRgb colour = EdgeColour(f.Vertices[0].Point->Colour);
+    glColor3ub(colour.R, colour.G, colour.B);
+    glBegin(GL_POLYGON);
+    for (std::size_t i = 0; i < f.Vertices.size(); ++i) {
+        const Tpoint& p = *f.Vertices[i].Point;
+        glEdgeFlag(i < 3 && (hidden >> i & 1U) != 0 ? GL_FALSE : GL_TRUE);
+        glVertex3f(p.x, p.y, p.z);
+    }
+    glEnd();
+}
+
+/// Gathers the triangles of the edge pass and sends them with one glDrawArrays whenever the
+/// buffer is full, before a face of more corners, and on Send.
+class TEdgeBatch {
+public:
+    explicit TEdgeBatch(std::vector<TEdgeVertex>& buffer) : buffer_(buffer) {}
+
+    TEdgeVertex* Triangle() {
+        if (count_ + 3 > buffer_.size()) Send();
+        TEdgeVertex* at = buffer_.data() + count_;
+        count_ += 3;
+        return at;
+    }
+
+    void Send() {
+        if (count_ == 0) return;
+        if (!arrays_) arrays_.emplace(buffer_.data());
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(count_));
+        flush_.Sent(count_);
+        count_ = 0;
+    }
+
+    /// Sends what is gathered, then `f` as its own polygon outline.
+    void Polygon(const tface& f, std::uint8_t hidden) {
+        Send();
+        Outline(f, hidden);
+        flush_.Sent(f.Vertices.size());
+    }
+
+private:
+    std::vector<TEdgeVertex>& buffer_;
+    std::size_t count_ = 0;
+    std::optional<TEdgeArrays> arrays_; ///< set at the first draw call
+    TFlushEvery flush_;
+};
+
+/// Sends the outlines of the faces in list order, leaving out the faces GL certainly culls
+/// when `culled` allows it.
+void SendEdges(const Tentity& entity, TDrawCache& cache, bool culled, double snap) {
+    std::optional<TProjector> project;
+    if (culled) {
+        project.emplace(snap);
+        cache.Points.Reset(entity.Points.size());
+    }
+    const std::size_t corners = std::min(kDrawBatchCorners, 3 * entity.Faces.size());
+    if (cache.EdgeBuffer.size() != corners) cache.EdgeBuffer = std::vector<TEdgeVertex>(corners);
+    const bool anyHidden = entity.HiddenEdges.size() == entity.Faces.size();
+    TEdgeBatch batch(cache.EdgeBuffer);
+    std::size_t index = 0;
+    for (const tface& f : entity.Faces) {
+        const std::uint8_t hidden = anyHidden ? entity.HiddenEdges[index] : 0;
+        ++index;
+        if (f.Vertices.size() < 3) continue; // no outline to draw
+        if (f.Vertices.size() != 3) {
+            batch.Polygon(f, hidden);
+            continue;
+        }
+        if ((hidden & 7U) == 7U) continue;
+        if (project) {
+            std::array<TWindowPoint, 3> window{};
+            for (std::size_t k = 0; k < 3; ++k)
+                window[k] = cache.Points.Of(*f.Vertices[k].Point, *project).Window;
+            if (FateOf(window[0], window[1], window[2], {true, false, false}).Facing ==
+                TFaceFate::Culled)
+                continue;
+        }
+        const TRgb colour = EdgeColour(f.Vertices[0].Point->Colour);
+        TEdgeVertex* out = batch.Triangle();
+        for (std::size_t k = 0; k < 3; ++k) {
+            const Tpoint& p = *f.Vertices[k].Point;
+            out[k] = {{p.x, p.y, p.z},
+                      {colour.R, colour.G, colour.B},
+                      (hidden >> k & 1U) != 0 ? GLboolean{GL_FALSE} : GLboolean{GL_TRUE}};
+        }
+    }
+    batch.Send();
+}
+
 } // namespace
+
+void LoadModelView(const Tentity& entity) {
+    glLoadIdentity();
+    glTranslatef(entity.Position.x, entity.Position.y, entity.Position.z);
+    glRotatef(entity.Rotation.x, 1, 0, 0);
+    glRotatef(entity.Rotation.y, 0, 1, 0);
+    glRotatef(entity.Rotation.z, 0, 0, 1);
+    if (entity.ViewScale != 1.0f) glScalef(entity.ViewScale, entity.ViewScale, entity.ViewScale);
+}
+
+void DrawEdges(const Tentity& entity) {
+    if (entity.Faces.empty()) return;
+    glPushAttrib(GL_ENABLE_BIT | GL_POLYGON_BIT | GL_CURRENT_BIT | GL_TRANSFORM_BIT |
+                 GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_MODELVIEW);
+    LoadModelView(entity);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_COLOR_MATERIAL);
+    glDisable(GL_TEXTURE_2D);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    // A line and its face lie at the same depth where the face is seen square on, and the
+    // unit of depth that an offset adds may be below what the depth buffer resolves (Mesa's
+    // software renderers add 2^-31 of the range to a 24-bit buffer): an edge passes at equal
+    // depth. Where the face slopes, a pixel on its edge lies up to half a pixel off the
+    // line, and the face's depth there may be nearer than the line's by half a pixel of the
+    // slope: the offset, a pixel of the slope toward the eye, makes up for that.
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_POLYGON_OFFSET_LINE);
+    glPolygonOffset(-1, -1);
+    if (ClientArraysFree()) {
+        const TLeaveOutPolicy policy = CurrentPolicy();
+        SendEdges(entity, CacheOf(entity), policy.Allowed && CullingAsScene(), policy.Snap);
+    } else {
+        // Another user's arrays are on: every outline in immediate mode.
+        std::size_t index = 0;
+        const bool anyHidden = entity.HiddenEdges.size() == entity.Faces.size();
+        TFlushEvery flush;
+        for (const tface& f : entity.Faces) {
+            const std::uint8_t hidden = anyHidden ? entity.HiddenEdges[index] : 0;
+            ++index;
+            if (f.Vertices.size() < 3) continue;
+            Outline(f, hidden);
+            flush.Sent(f.Vertices.size());
+        }
+    }
+    glPopAttrib();
+}
 
 void Tentity::Draw() const {
     glMatrixMode(GL_MODELVIEW);

@@ -1,6 +1,10 @@
-// Choices of the entity drawing (entity_draw.cpp) that do not need a GL context: which GL
-// implementations it leaves faces out for, and how many corners it sends per draw call.
+// The entity drawing's entry points beside Tentity::Draw (the matrix it loads, the edge pass
+// of the solid picture with edges), and its choices that do not need a GL context: which GL
+// implementations it leaves faces out for, how many corners it sends per draw call, the
+// colour of the edges.
 #pragma once
+
+#include "mesh.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,6 +12,28 @@
 #include <string_view>
 
 namespace pv {
+
+/// Loads the model-view matrix that Tentity::Draw draws `entity` with onto the identity:
+/// T(Position) Rx Ry Rz, then the uniform ViewScale (no glScalef at 1). The matrix mode must
+/// be GL_MODELVIEW; needs a current GL context.
+void LoadModelView(const Tentity& entity);
+
+/// The edge pass of the solid picture with edges, drawn over the entity's solid frame: the
+/// edges of the faces that GL keeps (front faces) as lines, in the polygon mode GL_LINE,
+/// lit by nothing, in EdgeColour of the colour of each face's first point. An edge that
+/// HiddenEdges marks is left out (edge flags), on faces of more corners only among their
+/// first three edges. The lines are offset toward the eye (glPolygonOffset(-1, -1) on lines)
+/// so that they win the depth test against their own face, while a surface in front still
+/// hides them. Loads the entity's matrix itself; leaves the GL state as it found it. Needs a
+/// current GL context and a depth buffer drawn by the entity's Draw.
+void DrawEdges(const Tentity& entity);
+
+/// Edges are black, or white on a face whose colour has a luminance
+/// (0.299 R + 0.587 G + 0.114 B, on the 0..255 scale) below 80.
+inline TRgb EdgeColour(TRgb face) {
+    const int luminance = 299 * face.R + 587 * face.G + 114 * face.B; // x 1000, exact
+    return luminance < 80000 ? TRgb{255, 255, 255} : TRgb{0, 0, 0};
+}
 
 /// Corners the drawing sends per glDrawArrays from its one reused buffer: whole triangles,
 /// so a face never straddles two draws. Its memory stays the same for every model size.

@@ -66,6 +66,7 @@ void Tentity::Clear() {
     Faces.clear();
     Points.clear();
     HiddenEdges.clear();
+    Centre = {};
     index_->Invalidate();
     Touch();
 }

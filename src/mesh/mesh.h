@@ -157,7 +157,7 @@ public:
     /// Sends the entity to the current GL context (entity_draw.cpp).
     void Draw() const;
 
-    /// Releases every face and point.
+    /// Releases every face and point; Centre returns to 0, 0, 0.
     void Clear();
 
     /// Must be called after point coordinates were written directly (not through this class),
@@ -177,6 +177,9 @@ public:
     TRgb Colour;
     TVec3 Position;
     TVec3 Rotation; ///< degrees about X, Y, Z
+    /// What CentreOnOrigin subtracted from every point (the sum, when it ran more than once):
+    /// a point's coordinates in the drawing are its own plus Centre. 0, 0, 0 until then.
+    TVec3 Centre;
     TRenderMode RenderMode = rmSolid;
     /// Uniform scale about the origin, applied after the rotations; 1 draws the model as it
     /// is (the view's Fit changes it). Lighting is the same at every scale.

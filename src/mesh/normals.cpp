@@ -79,6 +79,8 @@ void Tentity::CentreOnOrigin(const TReadProgress* progress) {
     float centre[3];
     for (int a = 0; a < 3; ++a)
         centre[a] = Store(ld(lo[a]) + (ld(hi[a]) - lo[a]) / 2);
+    Centre = {Store(ld(Centre.x) + centre[0]), Store(ld(Centre.y) + centre[1]),
+              Store(ld(Centre.z) + centre[2])};
     // Once points move, the point search must learn of it, however the moving ends.
     struct TMoved {
         Tentity& Entity;

@@ -8,9 +8,10 @@ TOpening::TOpening(std::string fileName, TOpenSettings settings, std::function<v
     : fileName_(std::move(fileName)) {
     settings.Progress = &progress_;
     result_.Entity = std::make_unique<Tentity>();
+    result_.FileName = fileName_;
     thread_ = std::thread([this, settings = std::move(settings), onDone = std::move(onDone)] {
         try {
-            LoadModel(*result_.Entity, fileName_, settings, nullptr, &result_.Report);
+            LoadModel(*result_.Entity, fileName_, settings, &result_.Times, &result_.Report);
         } catch (...) {
             result_.Error = std::current_exception();
         }

@@ -38,6 +38,8 @@ public:
     struct TResult {
         std::unique_ptr<Tentity> Entity; ///< as far as it was read and prepared
         TReadReport Report;
+        std::string FileName;     ///< the file read
+        TLoadTimes Times;         ///< seconds of the steps that ran
         std::exception_ptr Error; ///< what ended the opening early; null when it finished
     };
     /// Waits for the end, then hands over what the opening made. Call once.

@@ -1,8 +1,10 @@
-// Fitting a model into the view: the uniform view scale at which the bounding sphere of its
-// points fills the view's narrower opening, seen from the distance at which a model opens.
+// Fitting a model into the view: the largest view scale at which its points, turned as it is
+// turned, project inside the view less a margin, with the projected extent centred by the
+// model's place (Position x and y), in either projection.
 #pragma once
 
 #include "mesh/mesh.h"
+#include "scene/scene.h"
 
 namespace pv {
 
@@ -15,26 +17,26 @@ struct TBounds {
 /// The box around the points of `entity` (its own coordinates, before any transform).
 TBounds PointBounds(const Tentity& entity);
 
-/// What Fit leaves the view with: the entity's ViewScale and its Position z.
+/// What Fit leaves the view with: the entity's ViewScale and Position.
 struct TFit {
     float Scale = 1;
-    float Z = -10;
+    TVec3 Position{0, 0, -10};
 };
 
-/// The share of the narrower half-opening that a fitted model's bounding sphere takes: the
-/// rest is the margin.
-inline constexpr long double kFitFill = 0.95L;
+/// The margin a fitted model keeps on each side of the view: this share of the view's
+/// smaller side.
+inline constexpr long double kFitMargin = 0.05L;
 
-/// Fits the sphere around `bounds` (centre and half diagonal of the box) into a view with
-/// the vertical field of view `fieldOfViewY` (degrees) and `width` x `height` pixels, at the
-/// distance `distance` in front of the eye (the model's origin stays on the view's axis).
-/// The sphere is taken about the model's origin (its radius grows by the centre's offset), so
-/// it fits however the model is turned. Its radius becomes kFitFill x distance x sin(a), a
-/// being the smaller of the vertical and horizontal half-openings: the sphere's outline then
-/// lies inside that opening with a 5 % margin. Worked in long double, rounded once. An empty
-/// box or one of a single point gives scale 1; the scale is kept within the positive finite
-/// floats. A height below 1 counts as 1.
-TFit FitInView(const TBounds& bounds, float fieldOfViewY, int width, int height,
-               float distance = 10.0f);
+/// Fits the points of `entity`, turned by its Rotation (Rx Ry Rz as drawn), into the view
+/// `shape` with the model's centre `distance` in front of the eye (Position z = -distance).
+/// Scale: the largest at which every point projects inside the view inset by kFitMargin of
+/// its smaller side on each side; in perspective every point also stays between the near
+/// and far planes. Position x and y: the projected extent (the box around the projected
+/// points) centred in the view. Orthographic, the parallel projection of the scene at that
+/// distance (TProjectionShape::HalfHeightAt). No points, or all of them in one place: scale
+/// 1. The scale is worked out in long double and kept within the positive finite floats;
+/// the centring, for the scale as stored, searches in double over the points' projections
+/// kept in single precision (16 bytes a point while it runs); each is rounded once.
+TFit FitInView(const Tentity& entity, const TProjectionShape& shape, float distance = 10.0f);
 
 } // namespace pv

@@ -7,84 +7,16 @@
 #include "view_fit.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
 #include <stdexcept>
 
 namespace pv {
 
-TViewerModel::~TViewerModel() {
-    Release();
-}
-
-void TViewerModel::Release() {
-    Light.reset();
-    Scene.reset();
-    Entity.reset();
-    Manipulator.reset();
-}
-
-void TViewerModel::Open(const std::string& fileName, GlSurface& view, std::int32_t width,
-                        std::int32_t height, const TOpenSettings& settings) {
-    TOpening opening(fileName, settings);
-    Install(opening.Take(), view, width, height);
-}
-
-void TViewerModel::Install(TOpening::TResult opening, GlSurface& view, std::int32_t width,
-                           std::int32_t height) {
-    FrameCount = 0;
-    Scene = std::make_unique<TsceneGL>();
-    Scene->Background[0] = 0.2f;
-    Scene->Background[1] = 0.6f;
-    Scene->Background[2] = 0.8f;
-    Entity = std::move(opening.Entity);
-    Report = std::move(opening.Report);
-    if (opening.Error) std::rethrow_exception(opening.Error);
-    Scene->Entities.push_back(Entity.get());
-    Light = std::make_unique<Tlight>(1);
-    Scene->Lights.push_back(Light.get());
-    Scene->AttachToWindow(view);
-    Scene->SetViewArea(width, std::max(height, 1));
-    Manipulator = std::make_unique<T3dMouse>(Entity.get());
-    Manipulator->SetScales(1.0f, 1.0f, 0.1f, 1.0f, 1.0f, 1.0f);
-}
-
-void TViewerModel::MouseDown(double timeOfDay) {
-    DragStart = timeOfDay;
-    FrameCount = 0;
-}
-
-void TViewerModel::MouseMove(TShiftState shift, std::int32_t x, std::int32_t y) {
-    if (!Manipulator) return;
-    Manipulator->Track(shift, static_cast<float>(x), static_cast<float>(y));
-    Scene->Redraw();
-    ++FrameCount;
-}
-
-std::string TViewerModel::MouseUp(double timeOfDay, std::string_view decimalSeparator) {
-    DragEnd = timeOfDay;
-    return FrameRateText(FrameCount, DragStart, DragEnd, decimalSeparator);
-}
-
-bool TViewerModel::ViewChanged(std::int32_t width, std::int32_t height) {
-    if (!Scene || !Scene->Active) return false;
-    Scene->SetViewArea(width, std::max(height, 1));
-    Scene->Redraw();
-    return true;
-}
-
-void TViewerModel::Repaint() {
-    if (Scene) Scene->Redraw();
-}
-
-void TViewerModel::SetRenderMode(TRenderMode mode) {
-    if (Entity) Entity->RenderMode = mode;
-    if (Scene) Scene->Redraw();
-}
-
-void TViewerModel::SetBlocked(std::int32_t slot, bool blocked) {
-    if (Manipulator) Manipulator->SetBlocked(slot, blocked);
-}
-
 namespace {
+
+using L = long double;
 
 // A sum worked in extended precision and stored once, as the manipulator stores its values.
 float Added(float value, long double change) {
@@ -103,7 +35,184 @@ private:
     GlSurface& surface_;
 };
 
+// The centre of pixel (x, y) in normalised device coordinates of a view of `shape`.
+void DeviceCoordinates(const TProjectionShape& shape, std::int32_t x, std::int32_t y, L& nx,
+                       L& ny) {
+    const L w = shape.Width, h = shape.Height;
+    nx = (L(x) + 0.5L) / w * 2 - 1;
+    ny = 1 - (L(y) + 0.5L) / h * 2;
+}
+
 } // namespace
+
+TViewerModel::~TViewerModel() {
+    Release();
+}
+
+void TViewerModel::Release() {
+    Light.reset();
+    Scene.reset();
+    Entity.reset();
+    Manipulator.reset();
+    measure_.Clear();
+    pointed_.reset();
+    pan_ = {};
+    clickPending_ = false;
+}
+
+void TViewerModel::Open(const std::string& fileName, GlSurface& view, std::int32_t width,
+                        std::int32_t height, const TOpenSettings& settings) {
+    TOpening opening(fileName, settings);
+    Install(opening.Take(), view, width, height);
+}
+
+void TViewerModel::Install(TOpening::TResult opening, GlSurface& view, std::int32_t width,
+                           std::int32_t height) {
+    FrameCount = 0;
+    Scene = std::make_unique<TsceneGL>();
+    Scene->Background[0] = 0.2f;
+    Scene->Background[1] = 0.6f;
+    Scene->Background[2] = 0.8f;
+    Scene->Perspective = !orthographic_;
+    Entity = std::move(opening.Entity);
+    Report = std::move(opening.Report);
+    FileName = std::move(opening.FileName);
+    Times = opening.Times;
+    if (opening.Error) std::rethrow_exception(opening.Error);
+    Scene->Entities.push_back(Entity.get());
+    Light = std::make_unique<Tlight>(1);
+    Scene->Lights.push_back(Light.get());
+    Scene->AttachToWindow(view);
+    Scene->SetViewArea(width, std::max(height, 1));
+    Manipulator = std::make_unique<T3dMouse>(Entity.get());
+    Manipulator->SetScales(1.0f, 1.0f, 0.1f, 1.0f, 1.0f, 1.0f);
+}
+
+// --- The mouse ---------------------------------------------------------------------------------
+
+void TViewerModel::MouseDown(double timeOfDay) {
+    DragStart = timeOfDay;
+    FrameCount = 0;
+}
+
+void TViewerModel::MouseDown(double timeOfDay, TShiftState button, std::int32_t x, std::int32_t y) {
+    MouseDown(timeOfDay);
+    pressX_ = x;
+    pressY_ = y;
+    if ((button & ssLeft) != 0) clickPending_ = measuring_ && Manipulator != nullptr;
+}
+
+void TViewerModel::MouseMove(TShiftState shift, std::int32_t x, std::int32_t y) {
+    if (!Manipulator) return;
+    TShiftState tracked = shift;
+    if (clickPending_) {
+        // While measuring, a left press is a click until it moves away: only then does the
+        // drag begin, from here.
+        if (IsClick(pressX_, pressY_, x, y) && (shift & ssLeft) != 0)
+            tracked = static_cast<TShiftState>(tracked & ~ssLeft);
+        else
+            clickPending_ = false;
+    }
+    Manipulator->Track(tracked, static_cast<float>(x), static_cast<float>(y));
+    Pan(shift, x, y);
+    TDepthSample sample;
+    sample.X = x;
+    sample.Y = y;
+    sample.Reach = kSampleReach;
+    Scene->Sample = std::move(sample);
+    Frame();
+    ++FrameCount;
+}
+
+std::string TViewerModel::MouseUp(double timeOfDay, std::string_view decimalSeparator) {
+    DragEnd = timeOfDay;
+    return FrameRateText(FrameCount, DragStart, DragEnd, decimalSeparator);
+}
+
+std::string TViewerModel::MouseUp(double timeOfDay, std::string_view decimalSeparator,
+                                  TShiftState button, std::int32_t x, std::int32_t y) {
+    std::string rate = MouseUp(timeOfDay, decimalSeparator);
+    const bool click = clickPending_ && (button & ssLeft) != 0 && IsClick(pressX_, pressY_, x, y);
+    if ((button & ssLeft) != 0) clickPending_ = false;
+    if (click) MeasureClick(x, y);
+    return rate;
+}
+
+void TViewerModel::MouseLeft() {
+    if (Scene) Scene->Sample.reset();
+    pointed_.reset();
+}
+
+std::string TViewerModel::StatusText() const {
+    if (measuring_) return measure_.StatusText();
+    if (pointed_) return CoordinateText(pointed_->Drawing);
+    return {};
+}
+
+void TViewerModel::Pan(TShiftState shift, std::int32_t x, std::int32_t y) {
+    if ((shift & ssMiddle) == 0) {
+        pan_.Active = false;
+        return;
+    }
+    TVec3& position = Entity->Position;
+    if (!pan_.Active) {
+        // The drag begins at the first move that sees the button, as the manipulator's do.
+        pan_ = {true, position.x, position.y, position.z, x, y, x, y};
+        return;
+    }
+    if (position.z != pan_.Z) // the depth moved meanwhile: go on from the last move
+        pan_ = {true, position.x, position.y, position.z, pan_.LastX, pan_.LastY, x, y};
+    // Eye units per pixel in the plane of the model's centre: the point there under the
+    // cursor follows it.
+    const TProjectionShape shape = Scene->Shape();
+    const L perPixel = 2 * shape.HalfHeightAt(position.z) / shape.Height;
+    position.x = static_cast<float>(pan_.X + L(x - pan_.CursorX) * perPixel);
+    position.y = static_cast<float>(pan_.Y - L(y - pan_.CursorY) * perPixel);
+    pan_.LastX = x;
+    pan_.LastY = y;
+}
+
+// --- Frames ----------------------------------------------------------------------------------
+
+void TViewerModel::Frame() {
+    Scene->Redraw();
+    pointed_.reset();
+    if (Scene->Sample && Entity && Scene->Active)
+        pointed_ = SurfacePointAt(*Entity, *Scene->Sample, Scene->Sample->X, Scene->Sample->Y);
+}
+
+bool TViewerModel::ViewChanged(std::int32_t width, std::int32_t height) {
+    if (!Scene || !Scene->Active) return false;
+    Scene->SetViewArea(width, std::max(height, 1));
+    Frame();
+    return true;
+}
+
+void TViewerModel::Repaint() {
+    if (Scene) Frame();
+}
+
+void TViewerModel::SetRenderMode(TRenderMode mode) {
+    if (Entity) Entity->RenderMode = mode;
+    if (Scene) {
+        Scene->Edges = false;
+        Frame();
+    }
+}
+
+void TViewerModel::SetSolidWithEdges() {
+    if (Entity) Entity->RenderMode = rmSolid;
+    if (Scene) {
+        Scene->Edges = true;
+        Frame();
+    }
+}
+
+void TViewerModel::SetBlocked(std::int32_t slot, bool blocked) {
+    if (Manipulator) Manipulator->SetBlocked(slot, blocked);
+}
+
+// --- View commands ---------------------------------------------------------------------------
 
 void TViewerModel::Wheel(std::int32_t steps) {
     if (!Manipulator) return;
@@ -111,6 +220,35 @@ void TViewerModel::Wheel(std::int32_t steps) {
         Entity->Position.z =
             Added(Entity->Position.z, static_cast<long double>(steps) * 10.0L *
                                           static_cast<long double>(Manipulator->Scales[2]));
+    ViewCommandDone();
+}
+
+void TViewerModel::WheelAt(std::int32_t steps, std::int32_t x, std::int32_t y) {
+    if (!Manipulator) return;
+    if (!Manipulator->Blocked[msPositionZ]) {
+        TVec3& position = Entity->Position;
+        const float z = position.z;
+        const float nearer =
+            Added(z, L(steps) * 10.0L * static_cast<long double>(Manipulator->Scales[2]));
+        const TProjectionShape shape = Scene->Shape();
+        L nx = 0, ny = 0;
+        DeviceCoordinates(shape, x, y, nx, ny);
+        L dx = 0, dy = 0;
+        if (shape.Perspective) {
+            // Along the ray through the pixel: every point on it stays on it.
+            const L tanY = std::tan(L(shape.FieldOfView) / 2 * std::numbers::pi_v<L> / 180);
+            const L dz = L(nearer) - z;
+            dx = -dz * nx * tanY * shape.Aspect();
+            dy = -dz * ny * tanY;
+        } else {
+            // The projection's size follows the depth; what lies under the pixel keeps its
+            // share of the view's half-width and half-height.
+            const L grown = shape.HalfHeightAt(nearer) - shape.HalfHeightAt(z);
+            dx = nx * shape.Aspect() * grown;
+            dy = ny * grown;
+        }
+        position = {Added(position.x, dx), Added(position.y, dy), nearer};
+    }
     ViewCommandDone();
 }
 
@@ -139,12 +277,29 @@ void TViewerModel::MoveNearer(float units) {
     ViewCommandDone();
 }
 
+void TViewerModel::PanStep(std::int32_t right, std::int32_t up) {
+    if (!Manipulator) return;
+    TVec3& position = Entity->Position;
+    const L step = kPanStep * 2 * Scene->Shape().HalfHeightAt(position.z);
+    position.x = Added(position.x, L(right) * step);
+    position.y = Added(position.y, L(up) * step);
+    ViewCommandDone();
+}
+
+void TViewerModel::FitInView() {
+    if (!Manipulator) return;
+    const TProjectionShape shape = Scene->Shape();
+    FitInView(shape.Width, shape.Height);
+}
+
 void TViewerModel::FitInView(std::int32_t width, std::int32_t height) {
     if (!Manipulator) return;
-    const TFit fit =
-        pv::FitInView(PointBounds(*Entity), Scene->FieldOfView, width, height, -kModelPosition.z);
+    TProjectionShape shape = Scene->Shape();
+    shape.Width = std::max(width, 1);
+    shape.Height = std::max(height, 1);
+    const TFit fit = pv::FitInView(*Entity, shape, -kModelPosition.z);
     Entity->ViewScale = fit.Scale;
-    Entity->Position.z = fit.Z;
+    Entity->Position = fit.Position;
     ViewCommandDone();
 }
 
@@ -152,14 +307,94 @@ void TViewerModel::ResetView() {
     if (!Manipulator) return;
     Entity->ViewScale = 1;
     Entity->Rotation = {};
-    Entity->Position.z = kModelPosition.z;
+    Entity->Position = kModelPosition;
     ViewCommandDone();
+}
+
+void TViewerModel::SetStandardView(TStandardView view) {
+    if (!Manipulator) return;
+    Entity->Rotation = StandardViewRotation(view);
+    FitInView();
+}
+
+void TViewerModel::SetOrthographic(bool on) {
+    orthographic_ = on;
+    if (!Scene) return;
+    Scene->Perspective = !on;
+    if (!Scene->Active) return;
+    const TProjectionShape shape = Scene->Shape();
+    Scene->SetViewArea(shape.Width, shape.Height);
+    if (Manipulator)
+        ViewCommandDone();
+    else
+        Frame();
 }
 
 void TViewerModel::ViewCommandDone() {
     Manipulator->Reanchor();
-    Scene->Redraw();
+    if (pan_.Active) {
+        const TVec3& position = Entity->Position;
+        pan_ = {true,       position.x, position.y, position.z,
+                pan_.LastX, pan_.LastY, pan_.LastX, pan_.LastY};
+    }
+    Frame();
 }
+
+// --- Measuring -------------------------------------------------------------------------------
+
+void TViewerModel::SetMeasuring(bool on) {
+    measuring_ = on;
+    measure_.Clear();
+    clickPending_ = false;
+    ShowPicks();
+    if (Scene && Scene->Active) Frame();
+}
+
+void TViewerModel::MeasureClick(std::int32_t x, std::int32_t y) {
+    if (!Manipulator || !measuring_) return;
+    // The depths about the click must reach as far as a snap does; else a frame for them.
+    const auto covers = [&](const std::optional<TDepthSample>& sample) {
+        const auto reach = static_cast<std::int32_t>(kSnapPixels) + 1;
+        return sample && sample->Read && std::abs(x - sample->X) + reach <= sample->Reach &&
+               std::abs(y - sample->Y) + reach <= sample->Reach;
+    };
+    if (!covers(Scene->Sample)) {
+        TDepthSample sample;
+        sample.X = x;
+        sample.Y = y;
+        sample.Reach = kSampleReach;
+        Scene->Sample = std::move(sample);
+        Frame();
+    }
+    if (const auto pick = PickAt(*Entity, *Scene->Sample, x, y)) {
+        measure_.Add(*pick);
+        ShowPicks();
+        Frame();
+    }
+}
+
+void TViewerModel::ShowPicks() {
+    if (!Scene) return;
+    TOverlay& overlay = Scene->Overlay;
+    overlay.Points.clear();
+    overlay.Lines.clear();
+    const auto& picks = measure_.Picks();
+    for (const TModelPoint& p : picks)
+        overlay.Points.push_back(p.Own);
+    if (picks.size() == 2) overlay.Lines.push_back({picks[0].Own, picks[1].Own});
+}
+
+std::string TViewerModel::MeasurementCopy() const {
+    const auto& last = measure_.Last();
+    return last ? MeasurementText(*last) : std::string();
+}
+
+TModelInformation TViewerModel::Information() const {
+    if (!Entity || !Manipulator) return {};
+    return ModelInformationOf(FileName, *Entity, Report, Times);
+}
+
+// --- The model as a whole ----------------------------------------------------------------------
 
 TViewState TViewerModel::ViewState() const {
     TViewState state;
@@ -173,12 +408,15 @@ TViewState TViewerModel::ViewState() const {
         state.RenderMode = Entity->RenderMode;
         state.Colour = Entity->Colour;
     }
-    if (Scene)
+    if (Scene) {
         for (int i = 0; i < 3; ++i)
             state.Background[i] = Scene->Background[i];
+        state.Edges = Scene->Edges;
+    }
     if (Manipulator)
         for (int slot = 1; slot <= 6; ++slot)
             state.Blocked[slot] = Manipulator->Blocked[slot];
+    state.Orthographic = orthographic_;
     return state;
 }
 
@@ -191,15 +429,23 @@ void TViewerModel::RestoreViewState(const TViewState& state) {
         if (Entity->Colour != state.Colour)
             Entity->Recolour(state.Colour.R, state.Colour.G, state.Colour.B);
     }
-    if (Scene)
+    orthographic_ = state.Orthographic;
+    if (Scene) {
         for (int i = 0; i < 3; ++i)
             Scene->Background[i] = state.Background[i];
+        Scene->Edges = state.Edges;
+        if (Scene->Perspective != !state.Orthographic) {
+            Scene->Perspective = !state.Orthographic;
+            const TProjectionShape shape = Scene->Shape();
+            Scene->SetViewArea(shape.Width, shape.Height);
+        }
+    }
     if (Manipulator) {
         for (int slot = 1; slot <= 6; ++slot)
             Manipulator->SetBlocked(slot, state.Blocked[slot]);
         Manipulator->Reanchor();
     }
-    if (Scene) Scene->Redraw();
+    if (Scene) Frame();
 }
 
 bool TViewerModel::ReplaceEntity(std::unique_ptr<Tentity> entity) {
@@ -208,17 +454,24 @@ bool TViewerModel::ReplaceEntity(std::unique_ptr<Tentity> entity) {
     std::replace(Scene->Entities.begin(), Scene->Entities.end(), Entity.get(), entity.get());
     Manipulator->Target = entity.get();
     Entity = std::move(entity);
+    measure_.Clear();
+    ShowPicks();
     RestoreViewState(state);
     return true;
 }
 
 TRgbImage TViewerModel::Picture(std::int32_t width, std::int32_t height) {
     if (!Manipulator) throw std::logic_error("no model to draw");
+    TPictureLook look;
+    for (int i = 0; i < 3; ++i)
+        look.Background[i] = Scene->Background[i];
+    look.Perspective = Scene->Perspective;
+    look.Edges = Scene->Edges;
     // The off-screen context takes the thread: GL allows one current context per thread.
     GlSurface& view = *Scene->Window;
     view.DoneCurrent();
     const TCurrentAgain again(view);
-    return DrawOffscreen(*Entity, Scene->Background, width, height);
+    return DrawOffscreen(*Entity, look, width, height);
 }
 
 void TViewerModel::ChangeColour(const TColourTexts& texts) {
@@ -234,7 +487,7 @@ void TViewerModel::ChangeColour(const TColourTexts& texts) {
     if (Entity)
         Entity->Recolour(static_cast<std::uint8_t>(red), static_cast<std::uint8_t>(green),
                          static_cast<std::uint8_t>(blue));
-    if (Scene) Scene->Redraw();
+    if (Scene) Frame();
 }
 
 } // namespace pv

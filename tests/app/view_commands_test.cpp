@@ -122,10 +122,10 @@ TEST_F(ViewCommandsTest, FitShowsAWholeLargeModelAndResetUndoesIt) {
 
     const std::uint64_t before = Frames();
     QTest::keyClick(&Form->View(), Qt::Key_Home);
-    const TFit fit = FitInView(PointBounds(Model()), 30.0f, Form->View().PixelWidth(),
-                               Form->View().PixelHeight());
+    const TProjectionShape shape{Form->View().PixelWidth(), Form->View().PixelHeight()};
+    const TFit fit = FitInView(Model(), shape);
     EXPECT_EQ(Model().ViewScale, fit.Scale);
-    EXPECT_EQ(Model().Position.z, -10.0f);
+    EXPECT_EQ(Model().Position, fit.Position);
     EXPECT_EQ(Model().Rotation, (TVec3{5, 0, 0}));
     EXPECT_EQ(Frames() - before, 1u);
     EXPECT_TRUE(background(corner));
@@ -136,7 +136,7 @@ TEST_F(ViewCommandsTest, FitShowsAWholeLargeModelAndResetUndoesIt) {
     EXPECT_EQ(Model().Rotation, (TVec3{0, 0, 0}));
     EXPECT_EQ(Model().Position, (TVec3{0, 0, -10}));
     Find<QAction>("actionFit")->trigger();
-    EXPECT_EQ(Model().ViewScale, fit.Scale);
+    EXPECT_EQ(Model().ViewScale, FitInView(Model(), shape).Scale); // for the rotation now
     QTest::keyClick(&Form->View(), Qt::Key_Home, Qt::ControlModifier);
     EXPECT_EQ(Model().ViewScale, 1.0f);
     EXPECT_EQ(Form->Model().FrameCount, 0);

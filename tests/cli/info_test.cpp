@@ -131,6 +131,9 @@ TEST(CommandLine, OwnOptions) {
         {{"--snapshot", "out.png", "--rotate", "1,2", "model.dxf"}, 2, ""},
         {{"--snapshot", "out.png", "a.dxf", "b.dxf"}, 2, ""},
         {{"--snapshot", "out.png", "model.dxf", "--z"}, 2, ""},
+        {{"--snapshot", "out.png", "--view", "sideways", "model.dxf"}, 2, ""},
+        {{"--snapshot", "out.png", "--pan", "1", "model.dxf"}, 2, ""},
+        {{"--snapshot", "out.png", "--mode", "edge", "model.dxf"}, 2, ""},
         // Anything else that starts with "--" is a mistyped option, not a file name.
         {{"--infos", "model.dxf"}, 2, ""},
         {{"--"}, 2, ""},

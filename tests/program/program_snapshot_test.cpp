@@ -2,6 +2,7 @@
 #include "render_support.h"
 #include "run_program.h"
 #include "viewer/png_image.h"
+#include "viewer/snapshot.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +58,28 @@ INSTANTIATE_TEST_SUITE_P(Sizes, SnapshotOfCube,
                          ::testing::Values(SizeCase{{}, 639, 425}, // the viewer's panel
                                            SizeCase{{"--size", "64x48"}, 64, 48},
                                            SizeCase{{"--size", "101x77"}, 101, 77}));
+
+// The options of the view reach the snapshot as the options of RenderSnapshot.
+TEST(SnapshotOptions, ViewOptionsAsTheyAreNamed) {
+    const ScratchFolder scratch;
+    const std::string output = (scratch.Path() / "house.png").string();
+    const std::string model = std::string(POLYVANE_SAMPLES_DIR) + "/house.dxf";
+    const ProgramRun run =
+        RunProgram({"--snapshot", output, "--size", "200x150", "--view", "iso", "--ortho", "--fit",
+                    "--pan", "0.25,-0.5", "--mode", "edges", "--z", "-12", model});
+    ASSERT_EQ(run.ExitCode, 0) << HowItEnded(run) << "\n" << run.Err;
+    SnapshotOptions options;
+    options.File = model;
+    options.Width = 200;
+    options.Height = 150;
+    options.View = TStandardView::Isometric;
+    options.Orthographic = true;
+    options.Fit = true;
+    options.Pan = std::array<float, 2>{0.25f, -0.5f};
+    options.Edges = true;
+    options.Z = -12;
+    EXPECT_TRUE(SameFrame(RenderSnapshot(options), ReadPng(output)));
+}
 
 } // namespace
 } // namespace pv::test

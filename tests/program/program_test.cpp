@@ -62,8 +62,9 @@ TEST(Program, VersionAndHelp) {
     const ProgramRun help = RunProgram({"--help"});
     EXPECT_EQ(help.ExitCode, 0) << HowItEnded(help);
     EXPECT_EQ(help.Out.rfind("Usage: polyvane ", 0), 0u) << help.Out;
-    for (const char* option : {"--info", "--snapshot", "--size", "--mode", "--rotate", "--z",
-                               "--background", "--colour", "--help", "--version"})
+    for (const char* option :
+         {"--info", "--snapshot", "--size", "--mode", "--rotate", "--z", "--background", "--colour",
+          "--view", "--ortho", "--fit", "--pan", "--help", "--version"})
         EXPECT_NE(help.Out.find(option), std::string::npos) << option;
     EXPECT_EQ(help.Err, "");
     EXPECT_EQ(RunProgram({"-h"}).Out, help.Out);

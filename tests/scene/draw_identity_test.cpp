@@ -202,6 +202,31 @@ INSTANTIATE_TEST_SUITE_P(Scales, ViewScaleTest, ::testing::Values(0.3f, 1.7f, 4.
                              return "Scale" + std::to_string(static_cast<int>(info.param * 10));
                          });
 
+// --- The parallel projection -----------------------------------------------------------------
+
+// The shortcuts' bound of GL's error takes the projection matrix as it is: the orthographic
+// one, nearer than the near plane too.
+class OrthographicIdentityTest : public EveryModeTest,
+                                 public ::testing::WithParamInterface<float> {};
+
+TEST_P(OrthographicIdentityTest, EveryPixelInEveryMode) {
+    Tentity model;
+    model.SetColour(120, 170, 210);
+    BuildTorus(model, 120, 40, 2, 0.8f);
+    model.Position = {0.03f, -0.02f, GetParam()};
+    model.Rotation = {-40, 10, 25};
+    model.ViewScale = -GetParam() / 10; // as large in the view at every depth
+    scene.Entities = {&model};
+    scene.Perspective = false;
+    scene.SetViewArea(kWidth, kHeight);
+    ExpectTheReferenceInEveryMode(model);
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, OrthographicIdentityTest, ::testing::Values(-10.0f, -0.5f),
+                         [](const auto& info) {
+                             return "Z" + std::to_string(static_cast<int>(-info.param * 10));
+                         });
+
 // --- GL state that the scene never sets ------------------------------------------------------
 
 /// Runs `undo` when the last copy of the result is released.

@@ -33,6 +33,21 @@ void BuildTorus(Tentity& entity, int rings, int tubes, float ringRadius, float t
     entity.ComputeNormals();
 }
 
+void BuildCube(Tentity& entity, float half) {
+    const float h = half;
+    const TVec3 sides[6][4] = {{{-h, -h, h}, {h, -h, h}, {h, h, h}, {-h, h, h}},
+                               {{-h, -h, -h}, {-h, h, -h}, {h, h, -h}, {h, -h, -h}},
+                               {{h, -h, -h}, {h, h, -h}, {h, h, h}, {h, -h, h}},
+                               {{-h, -h, -h}, {-h, -h, h}, {-h, h, h}, {-h, h, -h}},
+                               {{-h, h, -h}, {-h, h, h}, {h, h, h}, {h, h, -h}},
+                               {{-h, -h, -h}, {h, -h, -h}, {h, -h, h}, {-h, -h, h}}};
+    for (const auto& s : sides) {
+        AddFace(entity, {s[0], s[1], s[2]}, {0, 0, 1});
+        AddFace(entity, {s[0], s[2], s[3]}, {0, 0, 1});
+    }
+    entity.ComputeNormals();
+}
+
 void BuildGrid(Tentity& entity, int cells) {
     const float dx = 6.0f / cells, dy = 4.0f / cells;
     for (int i = 0; i < cells; ++i) {

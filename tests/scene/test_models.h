@@ -17,6 +17,11 @@ tface& AddFace(Tentity& entity, std::initializer_list<TVec3> corners, TVec3 norm
 /// Every corner lies farther than 0.01 from the others when the segments are no shorter.
 void BuildTorus(Tentity& entity, int rings, int tubes, float ringRadius, float tubeRadius);
 
+/// A closed cube of half-side `half` about the origin, each side two triangles running
+/// counter-clockwise seen from outside (corners 0, 1, 2 and 0, 2, 3 of the side), with face
+/// normals; the sides in the order +z, -z, +x, -x, +y, -y.
+void BuildCube(Tentity& entity, float half);
+
 /// A flat grid of cells x cells squares spanning (-3, -2) to (3, 2) at z = 0, facing +z, each
 /// split into two triangles with normals of their own, so that every shared point is lit
 /// differently by each of its faces.

@@ -144,10 +144,10 @@ TEST_F(ViewCommandTest, FitScalesTheModelAndResetUndoesIt) {
     model.Turn(TAxis::X, 30);
     model.Wheel(4);
     model.FitInView(64, 48);
-    const TFit expected = FitInView(PointBounds(Shown()), 30.0f, 64, 48);
+    const TFit expected = FitInView(Shown(), TProjectionShape{64, 48});
     EXPECT_EQ(Shown().ViewScale, expected.Scale);
     EXPECT_NE(Shown().ViewScale, 1.0f);
-    EXPECT_EQ(Shown().Position.z, -10.0f);
+    EXPECT_EQ(Shown().Position, expected.Position);
     EXPECT_EQ(Shown().Rotation, (TVec3{30, 0, 0})); // fitting does not turn
     model.ResetView();
     EXPECT_EQ(Shown().ViewScale, 1.0f);
