@@ -92,8 +92,12 @@ void TsceneGL::Redraw() {
     }
 
     const std::size_t entityCount = Entities.size();
-    for (std::size_t i = 0; i < entityCount; ++i)
-        Entities[i]->Draw();
+    for (std::size_t i = 0; i < entityCount; ++i) {
+        if (DrawEntity)
+            DrawEntity(*Entities[i]);
+        else
+            Entities[i]->Draw();
+    }
 
     Window->SwapBuffers();
 }

@@ -5,6 +5,7 @@
 #include "mesh/mesh.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace pv {
@@ -43,6 +44,9 @@ public:
     float FarPlane = 100.0f;
     bool Texturing = true;
     float Background[3] = {0, 0, 0}; ///< clear colour r, g, b on GL's 0..1 scale
+    /// While set, frames draw each entity through it in place of Tentity::Draw (the viewer
+    /// draws a large model's reduced mesh in its place while it moves); empty: Tentity::Draw.
+    std::function<void(const Tentity&)> DrawEntity;
 };
 
 } // namespace pv
