@@ -16,6 +16,7 @@ TViewerModel::~TViewerModel() {
 }
 
 void TViewerModel::Release() {
+    Frames.Show(nullptr); // its reduction reads the entity
     Light.reset();
     Scene.reset();
     Entity.reset();
@@ -45,6 +46,7 @@ void TViewerModel::Install(TOpening::TResult opening, GlSurface& view, std::int3
     Scene->SetViewArea(width, std::max(height, 1));
     Manipulator = std::make_unique<T3dMouse>(Entity.get());
     Manipulator->SetScales(1.0f, 1.0f, 0.1f, 1.0f, 1.0f, 1.0f);
+    Frames.Show(Entity.get());
 }
 
 void TViewerModel::MouseDown(double timeOfDay) {
@@ -55,29 +57,40 @@ void TViewerModel::MouseDown(double timeOfDay) {
 void TViewerModel::MouseMove(TShiftState shift, std::int32_t x, std::int32_t y) {
     if (!Manipulator) return;
     Manipulator->Track(shift, static_cast<float>(x), static_cast<float>(y));
-    Scene->Redraw();
+    Frames.InputFrame(*Scene, (shift & (ssLeft | ssRight | ssMiddle)) != 0);
     ++FrameCount;
 }
 
 std::string TViewerModel::MouseUp(double timeOfDay, std::string_view decimalSeparator) {
     DragEnd = timeOfDay;
-    return FrameRateText(FrameCount, DragStart, DragEnd, decimalSeparator);
+    std::string text = FrameRateText(FrameCount, DragStart, DragEnd, decimalSeparator);
+    if (Scene) Frames.ButtonUp(*Scene);
+    return text;
+}
+
+std::optional<double> TViewerModel::SettleIn() const {
+    return Frames.SettleIn();
+}
+
+std::optional<double> TViewerModel::Settle() {
+    if (!Scene) return std::nullopt;
+    return Frames.Settle(*Scene);
 }
 
 bool TViewerModel::ViewChanged(std::int32_t width, std::int32_t height) {
     if (!Scene || !Scene->Active) return false;
     Scene->SetViewArea(width, std::max(height, 1));
-    Scene->Redraw();
+    Frames.FullFrame(*Scene);
     return true;
 }
 
 void TViewerModel::Repaint() {
-    if (Scene) Scene->Redraw();
+    if (Scene) Frames.FullFrame(*Scene);
 }
 
 void TViewerModel::SetRenderMode(TRenderMode mode) {
     if (Entity) Entity->RenderMode = mode;
-    if (Scene) Scene->Redraw();
+    if (Scene) Frames.FullFrame(*Scene);
 }
 
 void TViewerModel::SetBlocked(std::int32_t slot, bool blocked) {
@@ -158,7 +171,7 @@ void TViewerModel::ResetView() {
 
 void TViewerModel::ViewCommandDone() {
     Manipulator->Reanchor();
-    Scene->Redraw();
+    Frames.InputFrame(*Scene, false);
 }
 
 TViewState TViewerModel::ViewState() const {
@@ -188,8 +201,10 @@ void TViewerModel::RestoreViewState(const TViewState& state) {
         Entity->Rotation = state.Rotation;
         Entity->ViewScale = state.ViewScale;
         Entity->RenderMode = state.RenderMode;
-        if (Entity->Colour != state.Colour)
+        if (Entity->Colour != state.Colour) {
+            Frames.EntityChanging();
             Entity->Recolour(state.Colour.R, state.Colour.G, state.Colour.B);
+        }
     }
     if (Scene)
         for (int i = 0; i < 3; ++i)
@@ -199,7 +214,7 @@ void TViewerModel::RestoreViewState(const TViewState& state) {
             Manipulator->SetBlocked(slot, state.Blocked[slot]);
         Manipulator->Reanchor();
     }
-    if (Scene) Scene->Redraw();
+    if (Scene) Frames.FullFrame(*Scene);
 }
 
 bool TViewerModel::ReplaceEntity(std::unique_ptr<Tentity> entity) {
@@ -207,6 +222,7 @@ bool TViewerModel::ReplaceEntity(std::unique_ptr<Tentity> entity) {
     const TViewState state = ViewState();
     std::replace(Scene->Entities.begin(), Scene->Entities.end(), Entity.get(), entity.get());
     Manipulator->Target = entity.get();
+    Frames.Show(entity.get()); // before the entity shown goes: its reduction reads it
     Entity = std::move(entity);
     RestoreViewState(state);
     return true;
@@ -231,10 +247,12 @@ void TViewerModel::ChangeColour(const TColourTexts& texts) {
     const std::int32_t blue = TextToInt(texts[5]);
     const std::int32_t green = TextToInt(texts[4]);
     const std::int32_t red = TextToInt(texts[3]);
-    if (Entity)
+    if (Entity) {
+        Frames.EntityChanging();
         Entity->Recolour(static_cast<std::uint8_t>(red), static_cast<std::uint8_t>(green),
                          static_cast<std::uint8_t>(blue));
-    if (Scene) Scene->Redraw();
+    }
+    if (Scene) Frames.FullFrame(*Scene);
 }
 
 } // namespace pv

@@ -10,6 +10,7 @@
 #include "model_load.h"
 #include "opening.h"
 #include "png_image.h"
+#include "reduced_frames.h"
 #include "scene/gl_surface.h"
 #include "scene/light.h"
 #include "scene/mouse3d.h"
@@ -18,6 +19,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -77,7 +79,17 @@ public:
     /// one more in FrameCount. Without a manipulator nothing happens.
     void MouseMove(TShiftState shift, std::int32_t x, std::int32_t y);
     /// A button came up at `timeOfDay`: the readout for the drag (empty for a 0 ms drag).
+    /// When the drag drew the reduced mesh, the full frame follows (not counted).
     std::string MouseUp(double timeOfDay, std::string_view decimalSeparator);
+
+    /// Frames of input (mouse moves, the wheel, keys and the other view commands) of a large
+    /// model draw its reduced mesh while full frames are slow (Frames); the full frame follows
+    /// the movement. Seconds until it is due; none while none is pending. The window starts
+    /// a timer for it after each input.
+    std::optional<double> SettleIn() const;
+    /// Draws that full frame (not counted) when it is due; otherwise returns SettleIn(), for
+    /// the timer to wait again.
+    std::optional<double> Settle();
 
     /// The view changed size or was uncovered: projection and viewport follow `width` x
     /// `height` and a frame is drawn. Not counted in FrameCount; nothing without a live scene.
@@ -144,6 +156,9 @@ public:
     std::int32_t FrameCount = 0; ///< frames drawn by mouse moves since the last press or opening
     double DragStart = 0;        ///< time of day of the last press, in days
     double DragEnd = 0;          ///< time of day of the last release, in days
+    /// Every frame of the model shown, full or reduced; Frames.Policy.Enabled is the switch
+    /// "Simplify while moving".
+    TReducedFrames Frames;
 
 private:
     // The end of every view command: anchors taken again, one frame not counted.
