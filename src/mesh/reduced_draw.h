@@ -11,8 +11,10 @@ struct TReducedMesh;
 /// placement, render mode and view scale (TEntityPlacement), under the same lighting, each
 /// triangle with its plane's normal at every corner and each corner with its point's colour.
 /// Triangles go from client-side vertex arrays in draws of kDrawBatchCorners corners from one
-/// buffer, so the memory of a frame is the same for every mesh. Needs a current GL context in
-/// which no client array is enabled; leaves none enabled.
+/// buffer kept with the mesh. What GL would throw away at once is not sent: triangles that face
+/// away from the eye while GL culls back faces, and in solid mode triangles that cover no pixel
+/// centre. Needs a current GL context in which no client array is enabled; leaves none
+/// enabled.
 void DrawReduced(const Tentity& entity, const TReducedMesh& mesh);
 
 } // namespace pv

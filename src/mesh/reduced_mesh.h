@@ -69,6 +69,8 @@ struct TReducedMesh {
     std::vector<TReducedTriangle> Triangles;
     std::vector<TReducedGroup> Groups; ///< in the order of their first face in the entity
     std::uint64_t SourceRevision = 0;  ///< Revision() of the entity it was made from
+    /// Kept between frames by DrawReduced (reduced_draw.cpp): its buffers.
+    mutable std::shared_ptr<void> DrawCache;
 };
 
 /// The triangle budget of an entity of `faces` faces: kReduceTriangleBudget, and never more
