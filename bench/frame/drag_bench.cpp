@@ -14,7 +14,9 @@
 //    the viewer draws (the reduced mesh once full frames take longer than 40 ms) and finished with
 //    glFinish: frames per second = moves / seconds. The release draws the full frame.
 //
-// Prints the load average at the start and the end, and one Markdown table row. --pictures
+// Prints the load average at the start and the end, one Markdown table row, and the processor
+// time of the process (all threads) per move and per full frame, which depends less on other
+// work on the machine than the times of the clock on the wall. --pictures
 // writes the last frame of the drag and the full frame of the release to PREFIX-moving.png and
 // PREFIX-rest.png.
 #include "mesh/reduced_mesh.h"
@@ -30,6 +32,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <exception>
 #include <fstream>
 #include <memory>
@@ -43,6 +46,13 @@ using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point since) {
     return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+/// Processor time of the whole process (every thread, the renderer's among them), seconds.
+double ProcessorSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 /// A field of /proc/self/status in KiB ("VmHWM", "VmRSS"); -1 when unknown.
@@ -134,16 +144,19 @@ int main(int argc, char** argv) {
         model.FitInView(639, 425); // the window's first frame; the reduction starts after it
         model.Frames.WaitForMesh();
         std::vector<double> fullTimes;
+        const double fullStart = ProcessorSeconds();
         for (int i = 0; i < 3; ++i) {
             start = Clock::now();
             model.Repaint();
             fullTimes.push_back(Seconds(start));
         }
 
+        const double fullProcessor = (ProcessorSeconds() - fullStart) / 3;
         model.MouseDown(0);
         int x = 100, moves = 0;
         std::vector<double> moveTimes;
         const auto dragStart = Clock::now();
+        const double dragProcessorStart = ProcessorSeconds();
         while (Seconds(dragStart) < seconds || moves < 3) {
             const auto t = Clock::now();
             x += 3;
@@ -153,6 +166,7 @@ int main(int argc, char** argv) {
             ++moves;
         }
         const double dragSeconds = Seconds(dragStart);
+        const double moveProcessor = (ProcessorSeconds() - dragProcessorStart) / moves;
         if (!pictures.empty()) WritePng(pictures + "-moving.png", {639, 425, surface.ReadPixels()});
         start = Clock::now();
         (void)model.MouseUp(0, ".");
@@ -174,6 +188,8 @@ int main(int argc, char** argv) {
         std::printf("\nmedian move %.1f ms; the full frames %.0f, %.0f, %.0f ms\n",
                     1000 * Median(moveTimes), 1000 * fullTimes[0], 1000 * fullTimes[1],
                     1000 * fullTimes[2]);
+        std::printf("processor time (all threads): %.1f ms a move, %.1f ms a full frame\n",
+                    1000 * moveProcessor, 1000 * fullProcessor);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "drag_bench: %s\n", e.what());
         return 1;
