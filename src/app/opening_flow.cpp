@@ -58,7 +58,8 @@ bool IsCancel(const std::exception_ptr& error) {
 TOpeningFlow::TOpeningFlow(QWidget& window, TOpeningHost& host, const TViewerModel& model,
                            TProgressPanel& progressPanel, QWidget& helpPanel)
     : window_(window), host_(host), model_(model), progressPanel_(progressPanel),
-      helpPanel_(helpPanel), watch_(std::make_unique<TFileWatch>([this] { Guarded([this] { FileChanged(); }); })) {
+      helpPanel_(helpPanel),
+      watch_(std::make_unique<TFileWatch>([this] { Guarded([this] { FileChanged(); }); })) {
     connect(progressPanel_.CancelButton(), &QPushButton::clicked, this, [this] { Cancel(); });
 }
 

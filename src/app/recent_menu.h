@@ -17,8 +17,7 @@ class TRecentMenu : public QObject {
 public:
     /// Fills `menu` with the files that `settings` remember. A chosen item calls `open` with
     /// its file name; a file for which `isFile` is false stays listed but cannot be chosen.
-    TRecentMenu(QMenu& menu, TSettings& settings,
-                std::function<bool(const std::string&)> isFile,
+    TRecentMenu(QMenu& menu, TSettings& settings, std::function<bool(const std::string&)> isFile,
                 std::function<void(const std::string&)> open);
 
     /// `fileName` was opened: an existing file heads the list, which is written only when it

@@ -36,6 +36,7 @@
 // grid, so the shortcuts are taken only on renderers known to work that way (LeaveOutPolicy,
 // entity_draw.h); every other renderer is sent every face.
 #include "entity_draw.h"
+#include "entity_placement.h"
 #include "mesh.h"
 
 #include <GL/gl.h>
@@ -506,22 +507,6 @@ bool ClientArraysFree() {
     return true;
 }
 
-/// GL_NORMALIZE on for the life of the object when asked, and off again afterwards.
-class TNormalizeWhile {
-public:
-    explicit TNormalizeWhile(bool on) : on_(on) {
-        if (on_) glEnable(GL_NORMALIZE);
-    }
-    TNormalizeWhile(const TNormalizeWhile&) = delete;
-    TNormalizeWhile& operator=(const TNormalizeWhile&) = delete;
-    ~TNormalizeWhile() {
-        if (on_) glDisable(GL_NORMALIZE);
-    }
-
-private:
-    bool on_;
-};
-
 // --- The edge pass ----------------------------------------------------------------------------
 
 /// The vertex, colour and edge-flag arrays pointed at `buffer` for the life of the object
@@ -684,30 +669,7 @@ void DrawEdges(const Tentity& entity) {
 }
 
 void Tentity::Draw() const {
-    glMatrixMode(GL_MODELVIEW);
-    switch (RenderMode) {
-    case rmPoints:
-        glPolygonMode(GL_FRONT_AND_BACK, GL_POINT);
-        break;
-    case rmWireframe:
-        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-        break;
-    case rmSolid:
-        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-        break;
-    default: // any other value keeps the polygon mode last set in the context
-        break;
-    }
-    glLoadIdentity();
-    glTranslatef(Position.x, Position.y, Position.z);
-    glRotatef(Rotation.x, 1, 0, 0);
-    glRotatef(Rotation.y, 0, 1, 0);
-    glRotatef(Rotation.z, 0, 0, 1);
-    // A scale other than 1 would scale the normals too: GL makes them unit length again
-    // while this entity draws, so the lighting stays as at scale 1.
-    const bool scaled = ViewScale != 1.0f;
-    const TNormalizeWhile normalize(scaled);
-    if (scaled) glScalef(ViewScale, ViewScale, ViewScale);
+    const TEntityPlacement placement(*this);
 
     if (Faces.empty()) return;
     GLint shadeModel = GL_SMOOTH;

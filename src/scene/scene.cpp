@@ -234,6 +234,11 @@ void TsceneGL::Redraw() {
 
     const std::size_t entityCount = Entities.size();
     for (std::size_t i = 0; i < entityCount; ++i) {
+        if (DrawEntity) {
+            // A stand-in for the entity while it moves: its edges wait for the full frame.
+            DrawEntity(*Entities[i]);
+            continue;
+        }
         Entities[i]->Draw();
         if (Edges && Entities[i]->RenderMode == rmSolid) DrawEdges(*Entities[i]);
     }

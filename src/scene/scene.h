@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -105,6 +106,9 @@ public:
     bool Edges = false;                 ///< the edge pass over entities drawn in rmSolid
     std::optional<TDepthSample> Sample; ///< read by every frame while set
     TOverlay Overlay;                   ///< drawn by every frame over the picture
+    /// While set, frames draw each entity through it in place of Tentity::Draw (the viewer
+    /// draws a large model's reduced mesh in its place while it moves); empty: Tentity::Draw.
+    std::function<void(const Tentity&)> DrawEntity;
 
 private:
     void LoadOrthographic();

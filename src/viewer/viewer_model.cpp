@@ -50,6 +50,7 @@ TViewerModel::~TViewerModel() {
 }
 
 void TViewerModel::Release() {
+    Frames.Show(nullptr); // its reduction reads the entity
     Light.reset();
     Scene.reset();
     Entity.reset();
@@ -86,6 +87,7 @@ void TViewerModel::Install(TOpening::TResult opening, GlSurface& view, std::int3
     Scene->SetViewArea(width, std::max(height, 1));
     Manipulator = std::make_unique<T3dMouse>(Entity.get());
     Manipulator->SetScales(1.0f, 1.0f, 0.1f, 1.0f, 1.0f, 1.0f);
+    Frames.Show(Entity.get());
 }
 
 // --- The mouse ---------------------------------------------------------------------------------
@@ -120,13 +122,15 @@ void TViewerModel::MouseMove(TShiftState shift, std::int32_t x, std::int32_t y) 
     sample.Y = y;
     sample.Reach = kSampleReach;
     Scene->Sample = std::move(sample);
-    Frame();
+    Frame((shift & (ssLeft | ssRight | ssMiddle)) != 0 ? TFrameKind::Drag : TFrameKind::Input);
     ++FrameCount;
 }
 
 std::string TViewerModel::MouseUp(double timeOfDay, std::string_view decimalSeparator) {
     DragEnd = timeOfDay;
-    return FrameRateText(FrameCount, DragStart, DragEnd, decimalSeparator);
+    std::string text = FrameRateText(FrameCount, DragStart, DragEnd, decimalSeparator);
+    if (Scene) Frames.ButtonUp(*Scene);
+    return text;
 }
 
 std::string TViewerModel::MouseUp(double timeOfDay, std::string_view decimalSeparator,
@@ -174,11 +178,28 @@ void TViewerModel::Pan(TShiftState shift, std::int32_t x, std::int32_t y) {
 
 // --- Frames ----------------------------------------------------------------------------------
 
-void TViewerModel::Frame() {
-    Scene->Redraw();
+void TViewerModel::Frame(TFrameKind kind) {
+    switch (kind) {
+    case TFrameKind::Full:
+        Frames.FullFrame(*Scene);
+        break;
+    case TFrameKind::Input:
+    case TFrameKind::Drag:
+        Frames.InputFrame(*Scene, kind == TFrameKind::Drag);
+        break;
+    }
     pointed_.reset();
     if (Scene->Sample && Entity && Scene->Active)
         pointed_ = SurfacePointAt(*Entity, *Scene->Sample, Scene->Sample->X, Scene->Sample->Y);
+}
+
+std::optional<double> TViewerModel::SettleIn() const {
+    return Frames.SettleIn();
+}
+
+std::optional<double> TViewerModel::Settle() {
+    if (!Scene) return std::nullopt;
+    return Frames.Settle(*Scene);
 }
 
 bool TViewerModel::ViewChanged(std::int32_t width, std::int32_t height) {
@@ -337,7 +358,7 @@ void TViewerModel::ViewCommandDone() {
         pan_ = {true,       position.x, position.y, position.z,
                 pan_.LastX, pan_.LastY, pan_.LastX, pan_.LastY};
     }
-    Frame();
+    Frame(TFrameKind::Input);
 }
 
 // --- Measuring -------------------------------------------------------------------------------
@@ -426,8 +447,10 @@ void TViewerModel::RestoreViewState(const TViewState& state) {
         Entity->Rotation = state.Rotation;
         Entity->ViewScale = state.ViewScale;
         Entity->RenderMode = state.RenderMode;
-        if (Entity->Colour != state.Colour)
+        if (Entity->Colour != state.Colour) {
+            Frames.EntityChanging();
             Entity->Recolour(state.Colour.R, state.Colour.G, state.Colour.B);
+        }
     }
     orthographic_ = state.Orthographic;
     if (Scene) {
@@ -453,6 +476,7 @@ bool TViewerModel::ReplaceEntity(std::unique_ptr<Tentity> entity) {
     const TViewState state = ViewState();
     std::replace(Scene->Entities.begin(), Scene->Entities.end(), Entity.get(), entity.get());
     Manipulator->Target = entity.get();
+    Frames.Show(entity.get()); // before the entity shown goes: its reduction reads it
     Entity = std::move(entity);
     measure_.Clear();
     ShowPicks();
@@ -484,9 +508,11 @@ void TViewerModel::ChangeColour(const TColourTexts& texts) {
     const std::int32_t blue = TextToInt(texts[5]);
     const std::int32_t green = TextToInt(texts[4]);
     const std::int32_t red = TextToInt(texts[3]);
-    if (Entity)
+    if (Entity) {
+        Frames.EntityChanging();
         Entity->Recolour(static_cast<std::uint8_t>(red), static_cast<std::uint8_t>(green),
                          static_cast<std::uint8_t>(blue));
+    }
     if (Scene) Frame();
 }
 

@@ -14,6 +14,7 @@
 #include "opening.h"
 #include "png_image.h"
 #include "pointing.h"
+#include "reduced_frames.h"
 #include "scene/gl_surface.h"
 #include "scene/light.h"
 #include "scene/mouse3d.h"
@@ -95,6 +96,7 @@ public:
     /// manipulator nothing happens.
     void MouseMove(TShiftState shift, std::int32_t x, std::int32_t y);
     /// A button came up at `timeOfDay`: the readout for the drag (empty for a 0 ms drag).
+    /// When the drag drew the reduced mesh, the full frame follows (not counted).
     std::string MouseUp(double timeOfDay, std::string_view decimalSeparator);
     /// The same, with the button that came up and where: while measuring, a left click
     /// (IsClick with the press of MouseDown) picks a point (draws a frame, not counted).
@@ -111,6 +113,15 @@ public:
     std::string StatusText() const;
 
     // --- Frames -----------------------------------------------------------------------------
+
+    /// Frames of input (mouse moves, the wheel, keys and the other view commands) of a large
+    /// model draw its reduced mesh while full frames are slow (Frames); the full frame follows
+    /// the movement. Seconds until it is due; none while none is pending. The window starts
+    /// a timer for it after each input.
+    std::optional<double> SettleIn() const;
+    /// Draws that full frame (not counted) when it is due; otherwise returns SettleIn(), for
+    /// the timer to wait again.
+    std::optional<double> Settle();
 
     /// The view changed size or was uncovered: projection and viewport follow `width` x
     /// `height` and a frame is drawn. Not counted in FrameCount; nothing without a live scene.
@@ -228,6 +239,9 @@ public:
     std::int32_t FrameCount = 0; ///< frames drawn by mouse moves since the last press or opening
     double DragStart = 0;        ///< time of day of the last press, in days
     double DragEnd = 0;          ///< time of day of the last release, in days
+    /// Every frame of the model shown, full or reduced; Frames.Policy.Enabled is the switch
+    /// "Simplify while moving".
+    TReducedFrames Frames;
 
     /// Pixels of the depth buffer each frame reads on each side of the cursor: enough for a
     /// pick's snapping reach, at a click released up to kClickPixels from the last move.
@@ -238,8 +252,11 @@ public:
 private:
     // The end of every view command: anchors taken again, one frame not counted.
     void ViewCommandDone();
+    // What causes a frame: input without a button held, a drag, or anything else (a full
+    // frame, never of the reduced mesh).
+    enum class TFrameKind { Input, Drag, Full };
     // A frame, and what the cursor points at in it.
-    void Frame();
+    void Frame(TFrameKind kind = TFrameKind::Full);
     // The pan of a middle-button drag (or the end of one) at a mouse move.
     void Pan(TShiftState shift, std::int32_t x, std::int32_t y);
     // The measuring marks, from the picks, in the scene's overlay.
