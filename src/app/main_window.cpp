@@ -106,12 +106,10 @@ void StartAt(QFileDialog& dialog, const std::string& fileName) {
 
 } // namespace
 
-TViewerEnvironment TViewerEnvironment::System(std::vector<std::string> arguments) {
+TViewerEnvironment TViewerEnvironment::System(std::vector<std::string> arguments,
+                                              bool allMeshesForThisRun) {
     TViewerEnvironment environment;
-    if (!arguments.empty() && arguments.front() == "--all-meshes") {
-        environment.AllMeshesForThisRun = true;
-        arguments.erase(arguments.begin());
-    }
+    environment.AllMeshesForThisRun = allMeshesForThisRun;
     environment.Arguments = std::move(arguments);
     environment.TimeOfDay = [] {
         const QTime now = QTime::currentTime();

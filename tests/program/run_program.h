@@ -1,6 +1,7 @@
 // Runs the built polyvane executable as a user would, and keeps what it wrote and how it ended.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,11 +15,18 @@ struct ProgramRun {
     std::string Err;   ///< everything written to standard error
 };
 
+/// Where and how a run happens, beyond its arguments.
+struct RunSettings {
+    std::filesystem::path Folder; ///< the working folder; the current one when empty
+    /// A limit on the program's address space (RLIMIT_AS), in bytes; 0 for none.
+    std::uint64_t AddressSpace = 0;
+};
+
 /// Runs the program with `args` after its name, standard input empty, in the current folder
 /// and the current environment (sanitizer options included), except that it gets no display
 /// platform: a run that should have stayed on the command line but started the viewer ends
 /// at once instead of waiting for a window to close.
-ProgramRun RunProgram(const std::vector<std::string>& args);
+ProgramRun RunProgram(const std::vector<std::string>& args, const RunSettings& settings = {});
 
 /// A new empty folder under the temporary folder, of a name no other process uses, removed
 /// with everything in it when the object goes.
