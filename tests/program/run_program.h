@@ -17,7 +17,7 @@ struct ProgramRun {
 
 /// Where and how a run happens, beyond its arguments.
 struct RunSettings {
-    std::filesystem::path Folder; ///< the working folder; the current one when empty
+    std::filesystem::path Folder = {}; ///< the working folder; the current one when empty
     /// A limit on the program's address space (RLIMIT_AS), in bytes; 0 for none.
     std::uint64_t AddressSpace = 0;
 };
