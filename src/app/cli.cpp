@@ -3,6 +3,8 @@
 #include "base/errors.h"
 #include "polyvane_version.h"
 #include "viewer/info.h"
+#include "viewer/mesh_export.h"
+#include "viewer/model_load.h"
 
 #include <algorithm>
 #include <charconv>
@@ -20,6 +22,7 @@ constexpr const char* kUsage =
     "       polyvane --snapshot OUT.png [--size WxH] [--mode solid|wireframe|points]\n"
     "                [--rotate RX,RY,RZ] [--z Z] [--background R,G,B] [--colour R,G,B]\n"
     "                [--all-meshes] FILE.dxf\n"
+    "       polyvane --export OUT.stl|OUT.obj|OUT.ply [--all-meshes] FILE.dxf\n"
     "       polyvane --help | --version\n"
     "\n"
     "Shows the 3DFACE entities of a DXF file. Options come first, in any order; the\n"
@@ -27,6 +30,8 @@ constexpr const char* kUsage =
     "Exit codes: 0 done, 1 failed, 2 a usage error.\n"
     "  --info        load the file as the viewer does and print a JSON description\n"
     "  --snapshot    render the file without a display and write the picture as PNG\n"
+    "  --export      write the mesh as binary STL, OBJ or binary PLY (by OUT's suffix), in\n"
+    "                the drawing's coordinates\n"
 
     "  --all-meshes  read every mesh entity: 3DFACE, polyface and polygon meshes, MESH,\n"
     "                and blocks placed by INSERT\n";
@@ -82,7 +87,8 @@ struct TOption {
     bool (*Apply)(TCommandLine& line, TValues values);
 };
 
-constexpr unsigned kReading = Bit(TCommand::Viewer) | Bit(TCommand::Info) | Bit(TCommand::Snapshot);
+constexpr unsigned kReading =
+    Bit(TCommand::Viewer) | Bit(TCommand::Info) | Bit(TCommand::Snapshot) | Bit(TCommand::Export);
 constexpr unsigned kSnapshot = Bit(TCommand::Snapshot);
 
 const TOption kOptions[] = {
@@ -93,6 +99,12 @@ const TOption kOptions[] = {
     {"--snapshot", 1, "OUT.png", TCommand::Snapshot, 0,
      [](TCommandLine& line, TValues v) {
          line.Snapshot.Output = v[0];
+         return true;
+     }},
+    {"--export", 1, "OUT.stl, OUT.obj or OUT.ply", TCommand::Export, 0,
+     [](TCommandLine& line, TValues v) {
+         if (!MeshFormatOf(v[0])) return false;
+         line.ExportOutput = v[0];
          return true;
      }},
     {"--all-meshes", 0, "", std::nullopt, kReading,
@@ -211,6 +223,19 @@ int Info(const TCommandLine& line, std::ostream& out) {
     return info.Error ? 1 : 0;
 }
 
+int Export(const TCommandLine& line) {
+    Tentity entity;
+    TOpenSettings settings;
+    settings.AllMeshes = line.AllMeshes;
+    TReadReport report;
+    LoadModel(entity, line.FileName(), settings, nullptr, &report);
+    TExportOptions options;
+    options.Format = *MeshFormatOf(line.ExportOutput);
+    options.Centre = report.Centre;
+    ExportMesh(entity, line.ExportOutput, options);
+    return 0;
+}
+
 int Snapshot(const TCommandLine& line) {
     SnapshotOptions options = line.Snapshot;
     options.File = line.FileName();
@@ -293,6 +318,8 @@ int RunCommand(const TCommandLine& line, std::ostream& out, std::ostream& err) {
             return Info(line, out);
         case TCommand::Snapshot:
             return Snapshot(line);
+        case TCommand::Export:
+            return Export(line);
         case TCommand::Viewer:
             break;
         }

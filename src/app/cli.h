@@ -16,7 +16,7 @@
 namespace pv {
 
 /// What a command line asks for.
-enum class TCommand { Viewer, Help, Version, Info, Snapshot };
+enum class TCommand { Viewer, Help, Version, Info, Snapshot, Export };
 
 /// A command line, read.
 struct TCommandLine {
@@ -28,6 +28,8 @@ struct TCommandLine {
     bool AllMeshes = false;
     /// --snapshot: everything but the model, which is FileName().
     SnapshotOptions Snapshot;
+    /// --export: the file to write, of a kind its suffix names.
+    std::string ExportOutput;
 
     /// FileWords joined by single blanks, neither trimmed nor unquoted.
     std::string FileName() const;

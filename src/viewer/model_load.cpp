@@ -81,7 +81,7 @@ void LoadModel(Tentity& entity, const std::string& fileName, const TOpenSettings
     }
     {
         const TStopwatch watch(times ? &times->Centre : nullptr);
-        entity.CentreOnOrigin(settings.Progress);
+        read.Centre = entity.CentreOnOrigin(settings.Progress);
     }
     entity.SetPosition(kModelPosition.x, kModelPosition.y, kModelPosition.z);
 }

@@ -41,6 +41,9 @@ struct TReadReport {
     /// What the reading of all mesh entities would give, after a 3DFACE reading that gave
     /// no face and no error (CountOtherReading only).
     std::optional<TMeshStats> Other;
+    /// What the centring subtracted from every point (0, 0, 0 until it has run): a point of
+    /// the drawing is a point of the entity plus Centre (ExportMesh adds it back).
+    TVec3 Centre;
 };
 
 /// Seconds spent in each step of an opening.

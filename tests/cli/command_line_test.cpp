@@ -48,6 +48,8 @@ TEST(CommandLine, OptionsInAnyOrderThenTheFileName) {
         {{"--", "--info"}, TCommand::Viewer, "--info"},
         {{"--info", "--", "--all-meshes"}, TCommand::Info, "--all-meshes"},
         {{"--info", "--", "--", "x"}, TCommand::Info, "-- x"},
+        {{"--all-meshes", "--export", "o.stl", "a.dxf"}, TCommand::Export, "a.dxf", true},
+        {{"--export", "o.PLY", "my", "a.dxf"}, TCommand::Export, "my a.dxf"},
         // --help and --version answer where they stand, whatever follows.
         {{"--help", "--frobnicate"}, TCommand::Help, ""},
         {{"--all-meshes", "-h"}, TCommand::Help, "", true},
@@ -135,6 +137,10 @@ TEST(CommandLine, EachFaultHasItsMessage) {
         {{"--info", "--snapshot", "o.png", "a.dxf"},
          "--info and --snapshot cannot be used together"},
         {{"--size", "64x48", "a.dxf"}, "--size is not an option of the viewer"},
+        {{"--export", "o.3ds", "a.dxf"},
+         "bad value for --export: o.3ds (OUT.stl, OUT.obj or OUT.ply)"},
+        {{"--export", "o.stl"}, "--export needs a model file"},
+        {{"--export", "o.stl", "--size", "9x9", "a.dxf"}, "--size is not an option of --export"},
         {{"--info", "--mode", "solid", "a.dxf"}, "--mode is not an option of --info"},
     };
     for (const ErrorCase& c : cases) {

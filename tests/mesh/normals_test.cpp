@@ -307,35 +307,51 @@ void MakePoints(Tentity& e, const std::vector<TVec3>& pts) {
 
 struct CentreCase {
     const char* name;
-    std::vector<TVec3> before, after;
+    std::vector<TVec3> before;
+    TVec3 centre; ///< what CentreOnOrigin subtracts and returns
+    std::vector<TVec3> after;
 };
 
 TEST(CentreOnOrigin, MovesTheBoundingBoxCentreToTheOrigin) {
     const std::vector<CentreCase> cases = {
-        {"a single point", {{3, -4, 5}}, {{0, 0, 0}}},
-        {"x 5, 3, 1", {{5, 0, 0}, {3, 0, 0}, {1, 0, 0}}, {{2, 0, 0}, {0, 0, 0}, {-2, 0, 0}}},
-        {"x 2 and 6, axes apart", {{2, 10, -1}, {6, 20, -3}}, {{-2, -5, 1}, {2, 5, -1}}},
+        {"a single point", {{3, -4, 5}}, {3, -4, 5}, {{0, 0, 0}}},
+        {"x 5, 3, 1",
+         {{5, 0, 0}, {3, 0, 0}, {1, 0, 0}},
+         {3, 0, 0},
+         {{2, 0, 0}, {0, 0, 0}, {-2, 0, 0}}},
+        {"x 2 and 6, axes apart",
+         {{2, 10, -1}, {6, 20, -3}},
+         {4, 15, -2},
+         {{-2, -5, 1}, {2, 5, -1}}},
         {"every x above 1e8: the minimum stays 1e8",
          {{3e8f, 0, 0}, {5e8f, 0, 0}},
+         {3e8f, 0, 0},
          {{0, 0, 0}, {2e8f, 0, 0}}},
-        {"every x below -1e8: the maximum stays -1e8", {{-3e8f, 0, 0}}, {{-1e8f, 0, 0}}},
+        {"every x below -1e8: the maximum stays -1e8",
+         {{-3e8f, 0, 0}},
+         {-2e8f, 0, 0},
+         {{-1e8f, 0, 0}}},
         {"the largest floats both ways do not overflow",
          {{FLT_MAX, -FLT_MAX, 0}, {-FLT_MAX, FLT_MAX, 0}},
+         {0, 0, 0},
          {{FLT_MAX, -FLT_MAX, 0}, {-FLT_MAX, FLT_MAX, 0}}},
         // Found by a search as in kArithmeticCases: the same steps in float give other values.
         {"far apart on z",
          {{1, 2.2021308e-13f, 0}, {5, 5, 5}, {-1.3888752f, 0, 2}, {0.6456658f, 0, -5.8242535e+14f}},
+         {1.8055624f, 2.5f, -2.9121267e+14f},
          {{-0.8055624f, -2.5f, 2.9121267e+14f},
           {3.1944375f, 2.5f, 2.9121267e+14f},
           {-3.1944375f, -2.5f, 2.9121267e+14f},
           {-1.1598966f, -2.5f, -2.9121267e+14f}}},
         {"a tiny lower bound",
          {{1.5575024e-08f, 1.5575024e-08f, 1.5575024e-08f}, {2, 0.023998737f, -0.56672794f}},
+         {1, 0.011999376f, -0.28336397f},
          {{-1, -0.01199936f, 0.283364f}, {1, 0.011999361f, -0.28336397f}}},
         {"a huge z beside small x and y",
          {{-1.7199385e-14f, 0.5062526f, 2.8010086e+22f},
           {10, 10, -9353.47f},
           {-3.79017e-17f, 0.9209277f, 4.8799266e-06f}},
+         {5, 5.253126f, 1.4005043e+22f},
          {{-5, -4.7468734f, 1.4005043e+22f},
           {5, 4.746874f, -1.4005043e+22f},
           {-5, -4.3321986f, -1.4005043e+22f}}},
@@ -344,7 +360,7 @@ TEST(CentreOnOrigin, MovesTheBoundingBoxCentreToTheOrigin) {
         SCOPED_TRACE(c.name);
         Tentity e;
         MakePoints(e, c.before);
-        e.CentreOnOrigin();
+        EXPECT_TRUE(SameBits(c.centre, e.CentreOnOrigin()));
         const auto got = test::PointPositions(e);
         ASSERT_EQ(got.size(), c.after.size());
         for (std::size_t i = 0; i < got.size(); ++i)
@@ -354,7 +370,8 @@ TEST(CentreOnOrigin, MovesTheBoundingBoxCentreToTheOrigin) {
 
 TEST(CentreOnOrigin, EntityWithoutPointsIsUnchanged) {
     Tentity e;
-    e.CentreOnOrigin();
+    // The empty box runs from 1e8 to -1e8: its centre is 0.
+    EXPECT_EQ(e.CentreOnOrigin(), (TVec3{0, 0, 0}));
     EXPECT_TRUE(e.Points.empty());
     EXPECT_EQ(e.Position, (TVec3{0, 0, 0}));
 }

@@ -242,6 +242,63 @@ TEST_F(ProgramInFolder, InfoReportsAnAllocationFailure) {
     EXPECT_EQ(Field(run.Out, "error"), "\"Out of memory\"");
 }
 
+TEST_F(ProgramInFolder, ExportWritesTheFileAndNothingElse) {
+    for (const char* name : {"cube.stl", "cube.obj", "cube.PLY"}) {
+        SCOPED_TRACE(name);
+        const fs::path output = folder / name;
+        const ProgramRun run = RunProgram({"--export", output.string(), kSamples + "/cube.dxf"});
+        EXPECT_EQ(run.ExitCode, 0) << HowItEnded(run) << "\n" << run.Err;
+        EXPECT_EQ(run.Out + run.Err, "");
+        EXPECT_TRUE(fs::is_regular_file(output));
+    }
+    // 84 bytes of header and count, 50 a facet.
+    EXPECT_EQ(fs::file_size(folder / "cube.stl"), 84u + 12 * 50);
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder))
+        ++files;
+    EXPECT_EQ(files, 3u) << "nothing left beside the files";
+}
+
+struct ExportFailure {
+    std::string Name;
+    std::string Output; ///< below the test's folder
+    RunSettings Settings;
+    std::string Reason; ///< after "polyvane: Cannot write '<output>': "
+};
+
+// A write that fails says why and leaves no file: not the file, not a part of it beside.
+TEST_F(ProgramInFolder, ExportThatCannotWriteLeavesNoFile) {
+    // Everyone may enter the folder and read the model; no one but root may write in "closed".
+    fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
+    const std::string model = (folder / "torus.dxf").string();
+    fs::copy_file(kSamples + "/torus.dxf", model);
+    fs::create_directory(folder / "closed");
+    fs::permissions(folder / "closed", fs::perms::owner_read | fs::perms::owner_exec |
+                                           fs::perms::group_read | fs::perms::group_exec |
+                                           fs::perms::others_read | fs::perms::others_exec);
+    const ExportFailure cases[] = {
+        {"no such folder", "missing/torus.stl", {}, "No such file or directory"},
+        {"no permission", "closed/torus.obj", {.AsNobody = true}, "Permission denied"},
+        // The torus makes 100 kB of STL; the limit stops it on the way, as a full disk would.
+        {"the file size limit", "torus.stl", {.FileSize = 20000}, "File too large"},
+        {"the file size limit, PLY", "torus.ply", {.FileSize = 20000}, "File too large"},
+    };
+    for (const ExportFailure& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string output = (folder / c.Output).string();
+        const ProgramRun run = RunProgram({"--export", output, model}, c.Settings);
+        EXPECT_EQ(run.ExitCode, 1) << HowItEnded(run);
+        EXPECT_EQ(run.Out, "");
+        EXPECT_EQ(run.Err, "polyvane: Cannot write '" + output + "': " + c.Reason + "\n");
+        for (const fs::path& f : {folder, folder / "closed"})
+            for (const auto& entry : fs::directory_iterator(f))
+                EXPECT_TRUE(entry.path().filename() == "torus.dxf" ||
+                            entry.path().filename() == "closed")
+                    << "left behind: " << entry.path();
+    }
+}
+
 struct UsageCase {
     std::string Name;
     std::vector<std::string> Args;
@@ -309,6 +366,9 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"TwoCommands",
                   {"--info", "--snapshot", "out.png", kCube},
                   "polyvane: --info and --snapshot cannot be used together"},
+        UsageCase{"ExportOfAnUnknownKind",
+                  {"--export", "out.3ds", kCube},
+                  "polyvane: bad value for --export: out.3ds (OUT.stl, OUT.obj or OUT.ply)"},
         UsageCase{"OptionOfAnotherCommand",
                   {"--info", "--size", "64x48", kCube},
                   "polyvane: --size is not an option of --info"}),

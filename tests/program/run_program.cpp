@@ -1,6 +1,8 @@
 #include "run_program.h"
 
+#include <csignal>
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -78,6 +80,15 @@ ProgramRun RunProgram(const std::vector<std::string>& args, const RunSettings& s
             const rlimit limit{settings.AddressSpace, settings.AddressSpace};
             if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(126);
         }
+        if (settings.FileSize != 0) {
+            // Ignored, the signal leaves the write to fail with EFBIG (exec keeps SIG_IGN).
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{settings.FileSize, settings.FileSize};
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
+        }
+        if (settings.AsNobody && ::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(126);
         ::execve(argv[0], argv.data(), envp.data());
         ::_exit(127);
     }

@@ -20,6 +20,12 @@ struct RunSettings {
     std::filesystem::path Folder = {}; ///< the working folder; the current one when empty
     /// A limit on the program's address space (RLIMIT_AS), in bytes; 0 for none.
     std::uint64_t AddressSpace = 0;
+    /// A limit on the size of the files the program writes (RLIMIT_FSIZE), in bytes; 0 for
+    /// none. A write past it fails with EFBIG ("File too large"), as on a full disk.
+    std::uint64_t FileSize = 0;
+    /// Run as the user and group "nobody" (65534) when the tests run as root, whom no file
+    /// permission stops.
+    bool AsNobody = false;
 };
 
 /// Runs the program with `args` after its name, standard input empty, in the current folder
