@@ -43,6 +43,8 @@ public:
     float FarPlane = 100.0f;
     bool Texturing = true;
     float Background[3] = {0, 0, 0}; ///< clear colour r, g, b on GL's 0..1 scale
+    /// Clear alpha: 0 leaves the background transparent on a surface with an alpha channel.
+    float BackgroundAlpha = 1.0f;
 };
 
 } // namespace pv
