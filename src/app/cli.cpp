@@ -23,6 +23,7 @@ constexpr const char* kUsage =
     "                [--rotate RX,RY,RZ] [--z Z] [--background R,G,B] [--colour R,G,B]\n"
     "                [--all-meshes] FILE.dxf\n"
     "       polyvane --export OUT.stl|OUT.obj|OUT.ply [--all-meshes] FILE.dxf\n"
+    "       polyvane --thumbnail FILE.dxf OUT.png SIZE [--time-limit S] [--max-input BYTES]\n"
     "       polyvane --help | --version\n"
     "\n"
     "Shows the 3DFACE entities of a DXF file. Options come first, in any order; the\n"
@@ -32,7 +33,9 @@ constexpr const char* kUsage =
     "  --snapshot    render the file without a display and write the picture as PNG\n"
     "  --export      write the mesh as binary STL, OBJ or binary PLY (by OUT's suffix), in\n"
     "                the drawing's coordinates\n"
-
+    "  --thumbnail   draw a SIZE x SIZE picture on a transparent background, as a file\n"
+    "                manager's thumbnailer; gives up after S seconds (5) or on a file of\n"
+    "                more than BYTES (50000000)\n"
     "  --all-meshes  read every mesh entity: 3DFACE, polyface and polygon meshes, MESH,\n"
     "                and blocks placed by INSERT\n";
 
@@ -90,6 +93,10 @@ struct TOption {
 constexpr unsigned kReading =
     Bit(TCommand::Viewer) | Bit(TCommand::Info) | Bit(TCommand::Snapshot) | Bit(TCommand::Export);
 constexpr unsigned kSnapshot = Bit(TCommand::Snapshot);
+constexpr unsigned kThumbnail = Bit(TCommand::Thumbnail);
+
+// The longest time limit of --thumbnail: a day.
+constexpr double kMaxTimeLimit = 86400;
 
 const TOption kOptions[] = {
     {"--help", 0, "", TCommand::Help, 0, [](TCommandLine&, TValues) { return true; }},
@@ -105,6 +112,16 @@ const TOption kOptions[] = {
      [](TCommandLine& line, TValues v) {
          if (!MeshFormatOf(v[0])) return false;
          line.ExportOutput = v[0];
+         return true;
+     }},
+    {"--thumbnail", 3, "FILE.dxf OUT.png SIZE, SIZE from 1 to 4096", TCommand::Thumbnail, 0,
+     [](TCommandLine& line, TValues v) {
+         int size[1] = {};
+         if (!ParseList(v[2], 'x', size) || size[0] < 1 || size[0] > kMaxThumbnailSide)
+             return false;
+         line.Thumbnail.Input = v[0];
+         line.Thumbnail.Output = v[1];
+         line.Thumbnail.Size = size[0];
          return true;
      }},
     {"--all-meshes", 0, "", std::nullopt, kReading,
@@ -151,6 +168,20 @@ const TOption kOptions[] = {
      [](TCommandLine& line, TValues v) { return ParseColour(v[0], line.Snapshot.Background); }},
     {"--colour", 1, "R,G,B, each from 0 to 255", std::nullopt, kSnapshot,
      [](TCommandLine& line, TValues v) { return ParseColour(v[0], line.Snapshot.Colour); }},
+    {"--time-limit", 1, "seconds, above 0 and at most 86400", std::nullopt, kThumbnail,
+     [](TCommandLine& line, TValues v) {
+         double s[1] = {};
+         if (!ParseList(v[0], ',', s) || !(s[0] > 0) || s[0] > kMaxTimeLimit) return false;
+         line.Thumbnail.TimeLimit = s[0];
+         return true;
+     }},
+    {"--max-input", 1, "a number of bytes", std::nullopt, kThumbnail,
+     [](TCommandLine& line, TValues v) {
+         std::uint64_t bytes[1] = {};
+         if (!ParseList(v[0], ',', bytes)) return false;
+         line.Thumbnail.MaxInput = bytes[0];
+         return true;
+     }},
 };
 
 const TOption* FindOption(const std::string& name) {
@@ -300,8 +331,13 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
         if (!option->Gives && (option->BelongsTo & Bit(line.Command)) == 0)
             throw TUsageError(std::string(option->Name) + " is not an option of " +
                               CommandName(line.Command));
-    if (line.Command != TCommand::Viewer && line.FileWords.empty())
+    if (line.Command == TCommand::Thumbnail) {
+        if (!line.FileWords.empty())
+            throw TUsageError("--thumbnail takes its model as its first value; unexpected: " +
+                              line.FileName());
+    } else if (line.Command != TCommand::Viewer && line.FileWords.empty()) {
         throw TUsageError(CommandName(line.Command) + " needs a model file");
+    }
     return line;
 }
 
@@ -320,6 +356,9 @@ int RunCommand(const TCommandLine& line, std::ostream& out, std::ostream& err) {
             return Snapshot(line);
         case TCommand::Export:
             return Export(line);
+        case TCommand::Thumbnail:
+            WriteThumbnail(line.Thumbnail);
+            return 0;
         case TCommand::Viewer:
             break;
         }

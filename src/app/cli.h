@@ -6,6 +6,7 @@
 #pragma once
 
 #include "viewer/snapshot.h"
+#include "viewer/thumbnail.h"
 
 #include <optional>
 #include <ostream>
@@ -16,7 +17,7 @@
 namespace pv {
 
 /// What a command line asks for.
-enum class TCommand { Viewer, Help, Version, Info, Snapshot, Export };
+enum class TCommand { Viewer, Help, Version, Info, Snapshot, Export, Thumbnail };
 
 /// A command line, read.
 struct TCommandLine {
@@ -30,6 +31,8 @@ struct TCommandLine {
     SnapshotOptions Snapshot;
     /// --export: the file to write, of a kind its suffix names.
     std::string ExportOutput;
+    /// --thumbnail: its model, picture, size and limits (no FileWords).
+    TThumbnailOptions Thumbnail;
 
     /// FileWords joined by single blanks, neither trimmed nor unquoted.
     std::string FileName() const;
@@ -45,8 +48,8 @@ public:
 /// Reads the arguments after the program. --help (or -h) and --version end the reading where
 /// they stand. Throws TUsageError for an unknown option (an argument that begins with "--",
 /// other than "--" itself), a missing or malformed value, an option given twice, two
-/// commands, an option that does not belong to the command and a command without its model.
-/// Sets nothing from a value it rejects.
+/// commands, an option that does not belong to the command, a command without its model and
+/// a file name after the values of --thumbnail. Sets nothing from a value it rejects.
 TCommandLine ParseCommandLine(const std::vector<std::string>& args);
 
 /// The usage text that --help prints, and that follows a usage error.

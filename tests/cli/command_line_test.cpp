@@ -88,6 +88,23 @@ TEST(CommandLine, SnapshotValues) {
     EXPECT_FALSE(plain.Colour);
 }
 
+TEST(CommandLine, ThumbnailValues) {
+    const TCommandLine line = ParseCommandLine(
+        {"--max-input", "1000", "--thumbnail", "-in.dxf", "out.png", "256", "--time-limit", "2.5"});
+    EXPECT_EQ(line.Command, TCommand::Thumbnail);
+    EXPECT_EQ(line.Thumbnail.Input, "-in.dxf");
+    EXPECT_EQ(line.Thumbnail.Output, "out.png");
+    EXPECT_EQ(line.Thumbnail.Size, 256);
+    EXPECT_EQ(line.Thumbnail.TimeLimit, 2.5);
+    EXPECT_EQ(line.Thumbnail.MaxInput, 1000u);
+    EXPECT_TRUE(line.FileWords.empty());
+
+    const TThumbnailOptions plain =
+        ParseCommandLine({"--thumbnail", "in.dxf", "out.png", "128"}).Thumbnail;
+    EXPECT_EQ(plain.TimeLimit, 5);
+    EXPECT_EQ(plain.MaxInput, 50'000'000u);
+}
+
 struct ErrorCase {
     Args Arguments;
     std::string Message;
@@ -142,6 +159,22 @@ TEST(CommandLine, EachFaultHasItsMessage) {
         {{"--export", "o.stl"}, "--export needs a model file"},
         {{"--export", "o.stl", "--size", "9x9", "a.dxf"}, "--size is not an option of --export"},
         {{"--info", "--mode", "solid", "a.dxf"}, "--mode is not an option of --info"},
+        {{"--thumbnail", "a.dxf", "o.png"},
+         "--thumbnail needs 3 values (FILE.dxf OUT.png SIZE, SIZE from 1 to 4096)"},
+        {{"--thumbnail", "a.dxf", "o.png", "4097"},
+         "bad value for --thumbnail: a.dxf o.png 4097 (FILE.dxf OUT.png SIZE, SIZE from 1 to "
+         "4096)"},
+        {{"--thumbnail", "a.dxf", "o.png", "128", "b.dxf"},
+         "--thumbnail takes its model as its first value; unexpected: b.dxf"},
+        {{"--thumbnail", "a.dxf", "o.png", "128", "--time-limit", "0"},
+         "bad value for --time-limit: 0 (seconds, above 0 and at most 86400)"},
+        {{"--thumbnail", "a.dxf", "o.png", "128", "--time-limit", "86401"},
+         "bad value for --time-limit: 86401 (seconds, above 0 and at most 86400)"},
+        {{"--thumbnail", "a.dxf", "o.png", "128", "--max-input", "-1"},
+         "bad value for --max-input: -1 (a number of bytes)"},
+        {{"--all-meshes", "--thumbnail", "a.dxf", "o.png", "128"},
+         "--all-meshes is not an option of --thumbnail"},
+        {{"--time-limit", "1", "--info", "a.dxf"}, "--time-limit is not an option of --info"},
     };
     for (const ErrorCase& c : cases) {
         SCOPED_TRACE(Show(c.Arguments));

@@ -369,6 +369,10 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"ExportOfAnUnknownKind",
                   {"--export", "out.3ds", kCube},
                   "polyvane: bad value for --export: out.3ds (OUT.stl, OUT.obj or OUT.ply)"},
+        UsageCase{"ThumbnailWithoutItsSize",
+                  {"--thumbnail", kCube, "out.png"},
+                  "polyvane: --thumbnail needs 3 values (FILE.dxf OUT.png SIZE, SIZE from 1 to "
+                  "4096)"},
         UsageCase{"OptionOfAnotherCommand",
                   {"--info", "--size", "64x48", kCube},
                   "polyvane: --size is not an option of --info"}),
