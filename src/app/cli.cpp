@@ -197,6 +197,15 @@ std::string CommandName(TCommand command) {
     return "the viewer";
 }
 
+std::string UnknownOption(const std::string& arg) {
+    std::string message = "unknown option ";
+    message += arg;
+    message += " (a file of that name opens as ./";
+    message += arg;
+    message += ")";
+    return message;
+}
+
 bool IsOption(const std::string& arg) {
     return arg.starts_with("--") || arg == "-h";
 }
@@ -303,9 +312,7 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
         }
         if (!IsOption(arg)) break;
         const TOption* option = FindOption(arg);
-        if (option == nullptr)
-            throw TUsageError("unknown option " + arg + " (a file of that name opens as ./" + arg +
-                              ")");
+        if (option == nullptr) throw TUsageError(UnknownOption(arg));
         if (option->Gives == TCommand::Help || option->Gives == TCommand::Version) {
             line.Command = *option->Gives;
             return line;

@@ -109,7 +109,7 @@ TExportCounts WriteStl(TReplacingFile& file, const TSelection& faces,
     char header[84];
     std::memset(header, ' ', 80);
     const std::string title = std::string("Binary STL written by Polyvane ") + kVersion;
-    std::memcpy(header, title.data(), std::min<std::size_t>(title.size(), 80));
+    std::copy_n(title.begin(), std::min<std::size_t>(title.size(), 80), header);
     Put(header + 80, static_cast<std::uint32_t>(triangles));
     file.Write(header, sizeof header);
 
