@@ -234,19 +234,6 @@ std::string BadValue(const TOption& option, TValues values) {
     return message;
 }
 
-// The message for the exception being handled, as the window's error box words it.
-std::string CurrentFailure() {
-    try {
-        throw;
-    } catch (const std::bad_alloc&) {
-        return "Out of memory";
-    } catch (const std::exception& e) {
-        return MessageOf(e);
-    } catch (...) {
-        return "Unknown error";
-    }
-}
-
 int Info(const TCommandLine& line, std::ostream& out) {
     ModelInfo info;
     try {
@@ -257,7 +244,7 @@ int Info(const TCommandLine& line, std::ostream& out) {
         info = ModelInfo{};
         info.File = line.FileName();
         info.AllMeshes = line.AllMeshes;
-        info.Error = CurrentFailure();
+        info.Error = CurrentErrorMessage();
     }
     out << InfoJson(info) << '\n' << std::flush;
     return info.Error ? 1 : 0;
@@ -371,7 +358,7 @@ int RunCommand(const TCommandLine& line, std::ostream& out, std::ostream& err) {
         }
         err << "polyvane: this command needs the viewer\n";
     } catch (...) {
-        err << "polyvane: " << CurrentFailure() << '\n';
+        err << "polyvane: " << CurrentErrorMessage() << '\n';
     }
     return 1;
 }

@@ -152,12 +152,8 @@ ModelInfo LoadModelInfo(const std::string& file, const TOpenSettings& settings) 
     TReadReport report;
     try {
         LoadModel(entity, file, settings, &times, &report);
-    } catch (const std::bad_alloc&) {
-        info.Error = "Out of memory";
-    } catch (const std::exception& e) {
-        info.Error = MessageOf(e);
     } catch (...) {
-        info.Error = "Unknown error";
+        info.Error = CurrentErrorMessage();
     }
     info.Stats = report.Stats;
     info.ReadSeconds = times.Read;

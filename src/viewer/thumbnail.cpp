@@ -71,19 +71,6 @@ TRgbaImage Render(const std::string& file, int size, const TOpenSettings& settin
     return DrawOffscreenTransparent(entity, size, size);
 }
 
-// The message for the exception being handled.
-std::string CurrentFailure() {
-    try {
-        throw;
-    } catch (const std::bad_alloc&) {
-        return "Out of memory";
-    } catch (const std::exception& e) {
-        return MessageOf(e);
-    } catch (...) {
-        return "Unknown error";
-    }
-}
-
 void WriteAll(int fd, const std::string& text) {
     const char* p = text.data();
     std::size_t left = text.size();
@@ -114,7 +101,7 @@ void WriteAll(int fd, const std::string& text) {
         file.Write(png.data(), png.size());
         file.Flush();
     } catch (...) {
-        WriteAll(report, CurrentFailure());
+        WriteAll(report, CurrentErrorMessage());
         code = 1;
     }
     // The parent owns the new file and everything else: nothing is cleaned up here.
