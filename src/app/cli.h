@@ -1,18 +1,69 @@
-// The program's own command-line options, handled before the viewer starts.
+// The program's command line: its own options, read before the viewer starts, and the
+// commands that need no display.
+//
+// Options come first, in any order; from the first argument that is not an option (or from
+// the one after "--") on, the arguments joined by single blanks name the model file.
 #pragma once
+
+#include "viewer/snapshot.h"
+#include "viewer/thumbnail.h"
 
 #include <optional>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace pv {
 
-/// Runs `--help`, `--version`, `--info FILE` or `--snapshot ...` when `args` (the arguments
-/// after the program) start with one of them, and returns the exit code. Any other first
-/// argument that starts with `--` is a usage error (exit code 2). Returns nothing when the
-/// arguments are for the viewer.
+/// What a command line asks for.
+enum class TCommand { Viewer, Help, Version, Info, Snapshot, Export, Thumbnail };
+
+/// A command line, read.
+struct TCommandLine {
+    TCommand Command = TCommand::Viewer;
+    /// The arguments that name the model, as given; their join by single blanks is the file
+    /// name. Empty when none follow the options (the viewer then opens no file).
+    std::vector<std::string> FileWords;
+    /// --all-meshes: read every mesh entity (the viewer: for this run only).
+    bool AllMeshes = false;
+    /// --snapshot: everything but the model, which is FileName().
+    SnapshotOptions Snapshot;
+    /// --export: the file to write, of a kind its suffix names.
+    std::string ExportOutput;
+    /// --thumbnail: its model, picture, size and limits (no FileWords).
+    TThumbnailOptions Thumbnail;
+
+    /// FileWords joined by single blanks, neither trimmed nor unquoted.
+    std::string FileName() const;
+};
+
+/// A command line that cannot be followed. what() names the fault in one line, without the
+/// program's name.
+class TUsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+/// Reads the arguments after the program. --help (or -h) and --version end the reading where
+/// they stand. Throws TUsageError for an unknown option (an argument that begins with "--",
+/// other than "--" itself), a missing or malformed value, an option given twice, two
+/// commands, an option that does not belong to the command, a command without its model and
+/// a file name after the values of --thumbnail. Sets nothing from a value it rejects.
+TCommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+/// The usage text that --help prints, and that follows a usage error.
+const char* UsageText();
+
+/// Runs a command other than the viewer and returns its exit code: 0 when done, 1 when it
+/// failed (a line "polyvane: <why>" on `err`; --info prints its JSON with the error on `out`
+/// instead). Catches every exception.
+int RunCommand(const TCommandLine& command, std::ostream& out, std::ostream& err);
+
+/// ParseCommandLine, then RunCommand for any command but the viewer. A usage error writes
+/// "polyvane: <fault>" and the usage text to `err` and gives exit code 2. Returns nothing
+/// when the arguments are for the viewer (then in `viewer`, when given).
 std::optional<int> RunOwnOption(const std::vector<std::string>& args, std::ostream& out,
-                                std::ostream& err);
+                                std::ostream& err, TCommandLine* viewer = nullptr);
 
 } // namespace pv

@@ -1,6 +1,7 @@
 #include "cli.h"
 
 #include <iostream>
+#include <utility>
 
 #ifdef POLYVANE_HAVE_VIEWER
 #include "viewer.h"
@@ -8,9 +9,11 @@
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    if (const auto code = pv::RunOwnOption(args, std::cout, std::cerr)) return *code;
+    pv::TCommandLine viewer;
+    if (const auto code = pv::RunOwnOption(args, std::cout, std::cerr, &viewer)) return *code;
 #ifdef POLYVANE_HAVE_VIEWER
-    return pv::RunViewer(argc, argv);
+    return pv::RunViewer(argc > 0 ? argv[0] : "polyvane", std::move(viewer.FileWords),
+                         viewer.AllMeshes);
 #else
     std::cerr << "polyvane: this build has no viewer; use --info\n";
     return 2;

@@ -56,12 +56,10 @@ QString DroppedDxfFile(const QMimeData* data) {
 
 } // namespace
 
-TViewerEnvironment TViewerEnvironment::System(std::vector<std::string> arguments) {
+TViewerEnvironment TViewerEnvironment::System(std::vector<std::string> arguments,
+                                              bool allMeshesForThisRun) {
     TViewerEnvironment environment;
-    if (!arguments.empty() && arguments.front() == "--all-meshes") {
-        environment.AllMeshesForThisRun = true;
-        arguments.erase(arguments.begin());
-    }
+    environment.AllMeshesForThisRun = allMeshesForThisRun;
     environment.Arguments = std::move(arguments);
     environment.TimeOfDay = [] {
         const QTime now = QTime::currentTime();

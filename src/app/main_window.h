@@ -58,8 +58,10 @@ struct TViewerEnvironment {
     /// here that they can hold back.
     std::function<std::unique_ptr<ByteSource>(const std::string&)> OpenSource;
 
-    /// The real clock, file system, locale and the user's settings.
-    static TViewerEnvironment System(std::vector<std::string> arguments);
+    /// The real clock, file system, locale and the user's settings; `arguments` are the words
+    /// of the file name that the command line gives (see Arguments).
+    static TViewerEnvironment System(std::vector<std::string> arguments,
+                                     bool allMeshesForThisRun = false);
 };
 
 class TForm1 : public QMainWindow, private TOpeningHost {

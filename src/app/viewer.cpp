@@ -8,9 +8,12 @@
 #include <QApplication>
 #include <QFont>
 #include <QIcon>
+#include <QStringList>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,38 +28,63 @@ namespace pv {
 namespace {
 
 // Qt's messages while the application object connects to the display are held back: when it
-// cannot connect, Qt reports that in several lines and aborts, and the user gets one line
-// of ours instead.
-std::vector<QString>* heldMessages = nullptr;
+// cannot connect, Qt reports that in several lines and aborts, and the user gets our line and
+// the reason Qt gave in one more line instead.
+struct THeld {
+    std::vector<QString> Messages; ///< as Qt would have printed them, for a start that works
+    QStringList Reasons;           ///< warnings and errors, each on one line
+};
+THeld* held = nullptr;
+
+QString OneLine(QString text) {
+    return text.replace(QLatin1Char('\n'), QLatin1Char(' ')).simplified();
+}
 
 void HoldWhileConnecting(QtMsgType type, const QMessageLogContext& context,
                          const QString& message) {
     if (type == QtFatalMsg) {
-        std::fputs(kNoDisplayMessage, stderr);
-        std::fputc('\n', stderr);
+        // Qt's own last words ("no Qt platform plugin could be initialized...") say less than
+        // the warnings before them, which name the display or the plugin that failed.
+        QString reason = held && !held->Reasons.isEmpty()
+                             ? held->Reasons.join(QStringLiteral("; "))
+                             : OneLine(message.section(QLatin1Char('\n'), 0, 0));
+        std::fprintf(stderr, "%s\npolyvane: Qt: %s\n", kNoDisplayMessage, qPrintable(reason));
         std::fflush(stderr);
         std::_Exit(1);
     }
-    if (heldMessages) heldMessages->push_back(qFormatLogMessage(type, context, message));
+    if (held == nullptr) return;
+    held->Messages.push_back(qFormatLogMessage(type, context, message));
+    if (type == QtWarningMsg || type == QtCriticalMsg) {
+        QString reason = OneLine(message);
+        if (context.category != nullptr && std::strcmp(context.category, "default") != 0)
+            reason = QString::fromUtf8(context.category) + QStringLiteral(": ") + reason;
+        held->Reasons << reason;
+    }
 }
 
 // The application object, or the end of the program with kNoDisplayMessage when there is no
-// display to show windows on.
+// display to show windows on. Qt is given the program's name alone.
 class TConnected {
 public:
-    TConnected(int& argc, char** argv) : previous_(qInstallMessageHandler(HoldWhileConnecting)) {
-        heldMessages = &held_;
-        application_ = std::make_unique<QApplication>(argc, argv);
-        heldMessages = nullptr;
+    explicit TConnected(const std::string& program)
+        : program_(program), previous_(qInstallMessageHandler(HoldWhileConnecting)) {
+        argv_[0] = program_.data();
+        held = &held_;
+        application_ = std::make_unique<QApplication>(argc_, argv_.data());
+        held = nullptr;
         qInstallMessageHandler(previous_);
-        for (const QString& message : held_)
+        for (const QString& message : held_.Messages)
             std::fprintf(stderr, "%s\n", qPrintable(message));
     }
     QApplication& Application() { return *application_; }
 
 private:
+    // QApplication keeps references to both for its whole life.
+    std::string program_;
+    int argc_ = 1;
+    std::array<char*, 2> argv_{};
     QtMessageHandler previous_;
-    std::vector<QString> held_;
+    THeld held_;
     std::unique_ptr<QApplication> application_;
 };
 
@@ -71,8 +99,8 @@ void PrepareViewer() {
     QApplication::setFont(QFont(QString::fromLatin1(kInterfaceFontFamily), kInterfaceFontPoints));
 }
 
-int RunViewer(int argc, char** argv) {
-    TConnected connected(argc, argv);
+int RunViewer(const std::string& program, std::vector<std::string> fileWords, bool allMeshes) {
+    TConnected connected(program);
     QApplication& application = connected.Application();
     PrepareViewer();
     // The error box carries kApplicationTitle; the application's name is what the desktop
@@ -82,9 +110,7 @@ int RunViewer(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(QStringLiteral("polyvane"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/forms/polyvane.png")));
 
-    // Qt has taken its own options (-display, -platform, ...) out of argv by now.
-    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-    TForm1 form1(TViewerEnvironment::System(arguments));
+    TForm1 form1(TViewerEnvironment::System(std::move(fileWords), allMeshes));
     TColour colour(form1);
     TAbout about;
     form1.SetDialogs(&colour, &about);

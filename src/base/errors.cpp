@@ -1,5 +1,7 @@
 #include "errors.h"
 
+#include <new>
+
 namespace pv {
 
 namespace {
@@ -35,6 +37,18 @@ std::string Quoted(std::string_view text, const char* after) {
 std::string MessageOf(const std::exception& e) {
     if (const auto* pv = dynamic_cast<const PvError*>(&e)) return pv->Message();
     return e.what();
+}
+
+std::string CurrentErrorMessage() {
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        return "Out of memory";
+    } catch (const std::exception& e) {
+        return MessageOf(e);
+    } catch (...) {
+        return "Unknown error";
+    }
 }
 
 ConvertError::ConvertError(std::string_view text)

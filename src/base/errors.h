@@ -21,6 +21,11 @@ private:
 /// The message to show for any exception: the whole text of a PvError, else what().
 std::string MessageOf(const std::exception& e);
 
+/// The message for the exception being handled; call it inside a catch block. "Out of
+/// memory" for std::bad_alloc, MessageOf for any other std::exception, "Unknown error" for
+/// anything else.
+std::string CurrentErrorMessage();
+
 /// A text that is not a valid integer: "'<text>' is not a valid integer value".
 class ConvertError : public PvError {
 public:

@@ -8,6 +8,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -39,6 +40,20 @@ public:
         ::new (static_cast<void*>(slot)) T(std::forward<A>(a)...);
         ++size_;
         return *slot;
+    }
+
+    /// The place in the list of the item at `item`; size() when no item of the list is there.
+    /// O(number of chunks), and the last chunks, which hold most items, are looked at first.
+    std::size_t IndexOf(const T* item) const {
+        const std::less<const T*> before;
+        for (std::size_t k = chunks_.size(); k-- > 0;) {
+            const T* first = chunks_[k];
+            if (before(item, first) || !before(item, first + ChunkCapacity(k))) continue;
+            const std::size_t i =
+                (k == 0 ? 0 : kFirst << (k - 1)) + static_cast<std::size_t>(item - first);
+            return i < size_ ? i : size_;
+        }
+        return size_;
     }
 
     /// Destroys every item, in list order, and releases the memory.

@@ -143,12 +143,13 @@ public:
 
     /// Gives every vertex the normal of its face's first three vertices.
     void ComputeNormals();
-    /// Moves the points so that the centre of their bounding box is at the origin.
-    void CentreOnOrigin();
+    /// Moves the points so that the centre of their bounding box is at the origin, and
+    /// returns that centre: what was subtracted from every point.
+    TVec3 CentreOnOrigin();
     /// The same, looking at `progress` (when not null) every 65536 faces or points: throws
     /// TCancelled there once a stop has been asked for, keeping what was done before.
     void ComputeNormals(const TReadProgress* progress);
-    void CentreOnOrigin(const TReadProgress* progress);
+    TVec3 CentreOnOrigin(const TReadProgress* progress);
 
     /// Gives every face and every point the colour (r, g, b) and makes it the entity's
     /// colour, so a loaded model can be recoloured.

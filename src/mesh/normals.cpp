@@ -60,11 +60,11 @@ void Tentity::ComputeNormals(const TReadProgress* progress) {
     }
 }
 
-void Tentity::CentreOnOrigin() {
-    CentreOnOrigin(nullptr);
+TVec3 Tentity::CentreOnOrigin() {
+    return CentreOnOrigin(nullptr);
 }
 
-void Tentity::CentreOnOrigin(const TReadProgress* progress) {
+TVec3 Tentity::CentreOnOrigin(const TReadProgress* progress) {
     float lo[3] = {1e8f, 1e8f, 1e8f};
     float hi[3] = {-1e8f, -1e8f, -1e8f};
     std::size_t done = 0;
@@ -93,6 +93,7 @@ void Tentity::CentreOnOrigin(const TReadProgress* progress) {
         p.y = Store(ld(p.y) - centre[1]);
         p.z = Store(ld(p.z) - centre[2]);
     }
+    return {centre[0], centre[1], centre[2]};
 }
 
 } // namespace pv

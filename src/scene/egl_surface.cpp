@@ -40,8 +40,8 @@ EGLint Attrib(EGLDisplay d, EGLConfig c, EGLint name) {
 }
 
 // Closest to what a desktop window asks for: RGB 8-8-8, depth nearest 32 bits, then no
-// alpha or stencil buffer that was not asked for.
-EGLConfig ChooseConfig(EGLDisplay d) {
+// alpha or stencil buffer that was not asked for. With `alpha`, 8 bits of alpha too.
+EGLConfig ChooseConfig(EGLDisplay d, bool alpha) {
     const EGLint wanted[] = {EGL_SURFACE_TYPE,
                              EGL_PBUFFER_BIT,
                              EGL_RENDERABLE_TYPE,
@@ -56,20 +56,22 @@ EGLConfig ChooseConfig(EGLDisplay d) {
                              8,
                              EGL_DEPTH_SIZE,
                              24,
+                             EGL_ALPHA_SIZE,
+                             alpha ? 8 : 0,
                              EGL_NONE};
     EGLint count = 0;
     if (eglChooseConfig(d, wanted, nullptr, 0, &count) != EGL_TRUE || count <= 0) return nullptr;
     std::vector<EGLConfig> configs(static_cast<std::size_t>(count));
     eglChooseConfig(d, wanted, configs.data(), count, &count);
     configs.resize(static_cast<std::size_t>(std::max(count, 0)));
-    auto cost = [d](EGLConfig c) {
+    auto cost = [d, alpha](EGLConfig c) {
         int exactColour = Attrib(d, c, EGL_RED_SIZE) == 8 && Attrib(d, c, EGL_GREEN_SIZE) == 8 &&
                                   Attrib(d, c, EGL_BLUE_SIZE) == 8
                               ? 0
                               : 1;
         return std::make_tuple(exactColour, std::abs(Attrib(d, c, EGL_DEPTH_SIZE) - 32),
-                               Attrib(d, c, EGL_ALPHA_SIZE), Attrib(d, c, EGL_STENCIL_SIZE),
-                               Attrib(d, c, EGL_SAMPLES));
+                               std::abs(Attrib(d, c, EGL_ALPHA_SIZE) - (alpha ? 8 : 0)),
+                               Attrib(d, c, EGL_STENCIL_SIZE), Attrib(d, c, EGL_SAMPLES));
     };
     auto best = std::min_element(configs.begin(), configs.end(),
                                  [&](EGLConfig a, EGLConfig b) { return cost(a) < cost(b); });
@@ -78,8 +80,8 @@ EGLConfig ChooseConfig(EGLDisplay d) {
 
 } // namespace
 
-EglPbufferSurface::EglPbufferSurface(int width, int height)
-    : width_(std::max(width, 1)), height_(std::max(height, 1)) {}
+EglPbufferSurface::EglPbufferSurface(int width, int height, bool alpha)
+    : width_(std::max(width, 1)), height_(std::max(height, 1)), alpha_(alpha) {}
 
 EglPbufferSurface::~EglPbufferSurface() {
     DestroyContext();
@@ -91,9 +93,10 @@ void EglPbufferSurface::CreateContext() {
     EGLDisplay d = SurfacelessDisplay(error_);
     if (d == EGL_NO_DISPLAY) return;
     display_ = d;
-    EGLConfig config = ChooseConfig(d);
+    EGLConfig config = ChooseConfig(d, alpha_);
     if (config == nullptr) {
-        error_ = "no EGL config with an RGB colour buffer, a depth buffer and desktop OpenGL";
+        error_ = std::string("no EGL config with an ") + (alpha_ ? "RGBA" : "RGB") +
+                 " colour buffer, a depth buffer and desktop OpenGL";
         return;
     }
     const EGLint size[] = {EGL_WIDTH, width_, EGL_HEIGHT, height_, EGL_NONE};
@@ -147,17 +150,31 @@ void EglPbufferSurface::SwapBuffers() {
     eglSwapBuffers(display_, surface_);
 }
 
-std::vector<std::uint8_t> EglPbufferSurface::ReadPixels() const {
-    const auto w = static_cast<std::size_t>(width_);
-    const auto h = static_cast<std::size_t>(height_);
-    std::vector<std::uint8_t> bottomUp(w * h * 3);
+namespace {
+
+// The colour buffer in `format` (GL_RGB or GL_RGBA, `channels` bytes a pixel), top row first.
+std::vector<std::uint8_t> ReadTopDown(int width, int height, GLenum format, std::size_t channels) {
+    const auto w = static_cast<std::size_t>(width);
+    const auto h = static_cast<std::size_t>(height);
+    const std::size_t row = w * channels;
+    std::vector<std::uint8_t> bottomUp(row * h);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width_, height_, GL_RGB, GL_UNSIGNED_BYTE, bottomUp.data());
+    glReadPixels(0, 0, width, height, format, GL_UNSIGNED_BYTE, bottomUp.data());
     std::vector<std::uint8_t> topDown(bottomUp.size());
-    for (std::size_t row = 0; row < h; ++row)
-        std::copy_n(bottomUp.begin() + static_cast<std::ptrdiff_t>((h - 1 - row) * w * 3), w * 3,
-                    topDown.begin() + static_cast<std::ptrdiff_t>(row * w * 3));
+    for (std::size_t y = 0; y < h; ++y)
+        std::copy_n(bottomUp.begin() + static_cast<std::ptrdiff_t>((h - 1 - y) * row), row,
+                    topDown.begin() + static_cast<std::ptrdiff_t>(y * row));
     return topDown;
+}
+
+} // namespace
+
+std::vector<std::uint8_t> EglPbufferSurface::ReadPixels() const {
+    return ReadTopDown(width_, height_, GL_RGB, 3);
+}
+
+std::vector<std::uint8_t> EglPbufferSurface::ReadRgbaPixels() const {
+    return ReadTopDown(width_, height_, GL_RGBA, 4);
 }
 
 } // namespace pv

@@ -216,7 +216,7 @@ void TsceneGL::Redraw() {
     for (std::size_t i = 0; i < lightCount; ++i)
         Lights[i]->Apply();
 
-    glClearColor(Background[0], Background[1], Background[2], 1.0f);
+    glClearColor(Background[0], Background[1], Background[2], BackgroundAlpha);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_COLOR_MATERIAL);
     glDisable(GL_FOG);

@@ -109,6 +109,8 @@ public:
     /// While set, frames draw each entity through it in place of Tentity::Draw (the viewer
     /// draws a large model's reduced mesh in its place while it moves); empty: Tentity::Draw.
     std::function<void(const Tentity&)> DrawEntity;
+    /// Clear alpha: 0 leaves the background transparent on a surface with an alpha channel.
+    float BackgroundAlpha = 1.0f;
 
 private:
     void LoadOrthographic();

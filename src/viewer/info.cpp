@@ -138,18 +138,22 @@ std::string ModelDigest(const Tentity& entity) {
 }
 
 ModelInfo LoadModelInfo(const std::string& file, bool allMeshes) {
-    ModelInfo info;
-    info.File = file;
-    info.AllMeshes = allMeshes;
-    Tentity entity;
-    TLoadTimes times;
     TOpenSettings settings;
     settings.AllMeshes = allMeshes;
+    return LoadModelInfo(file, settings);
+}
+
+ModelInfo LoadModelInfo(const std::string& file, const TOpenSettings& settings) {
+    ModelInfo info;
+    info.File = file;
+    info.AllMeshes = settings.AllMeshes;
+    Tentity entity;
+    TLoadTimes times;
     TReadReport report;
     try {
         LoadModel(entity, file, settings, &times, &report);
-    } catch (const PvError& e) {
-        info.Error = e.Message();
+    } catch (...) {
+        info.Error = CurrentErrorMessage();
     }
     info.Stats = report.Stats;
     info.ReadSeconds = times.Read;
@@ -189,10 +193,8 @@ std::string InfoJson(const ModelInfo& info) {
     out += info.Digest;
     out += "\", \"error\": ";
     out += info.Error ? JsonString(*info.Error) : std::string("null");
-    out += ", \"reading\": ";
-    out += info.AllMeshes ? "\"all\"" : "\"3dface\"";
     if (info.AllMeshes) {
-        out += ", \"faces_from\": {";
+        out += ", \"reading\": \"all\", \"faces_from\": {";
         for (int s = 0; s < kFaceSources; ++s) {
             out += JsonString(SourceName(static_cast<TFaceSource>(s)));
             out += ": " + std::to_string(info.Stats.Faces[s]) + ", ";

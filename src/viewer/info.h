@@ -3,6 +3,7 @@
 
 #include "dxf/mesh_stats.h"
 #include "mesh/mesh.h"
+#include "model_load.h"
 
 #include <optional>
 #include <string>
@@ -15,14 +16,19 @@ struct ModelInfo {
     std::size_t Points = 0;
     std::optional<TVec3> BoxMin, BoxMax; ///< empty when there are no points
     std::string Digest;                  ///< lower-case hex SHA-256, see ModelDigest
-    std::optional<std::string> Error;    ///< the exact message of a failed opening
+    /// The exact message of a failed opening: the reader's own, "Out of memory", the text of
+    /// any other exception, or "Unknown error".
+    std::optional<std::string> Error;
     double ReadSeconds = 0, NormalsSeconds = 0, CentreSeconds = 0;
-    bool AllMeshes = false; ///< read for all mesh entities ("reading": "all"), else "3dface"
+    bool AllMeshes = false; ///< read for all mesh entities
     TMeshStats Stats;       ///< what the reading of all mesh entities found
 };
 
-/// Opens `file` as the viewer does (LoadModel), with the reading of all mesh entities when
-/// `allMeshes`, stopping at the first error, and describes the entity as it then stands.
+/// Opens `file` as the viewer does (LoadModel, with `settings`), stopping at the first
+/// error, and describes the entity as it then stands. Every failure of the opening, the
+/// reader's or any other (an allocation, a thread that cannot start), ends up in Error.
+ModelInfo LoadModelInfo(const std::string& file, const TOpenSettings& settings);
+/// The same with default settings, and the reading of all mesh entities when `allMeshes`.
 ModelInfo LoadModelInfo(const std::string& file, bool allMeshes = false);
 
 /// SHA-256 over little-endian float32 values: for each face in order, the x, y, z of the
@@ -31,10 +37,10 @@ ModelInfo LoadModelInfo(const std::string& file, bool allMeshes = false);
 std::string ModelDigest(const Tentity& entity);
 
 /// One JSON object on one line: "file", "faces", "points", "bbox_min", "bbox_max", "digest",
-/// "error", "reading" ("3dface" or "all"), with the reading of all mesh entities
-/// "faces_from" (triangles by source: "3DFACE", "polyface", "polygon mesh", "MESH", and the
-/// part of them "through INSERT") and "skipped" (records that gave no face, by entity type
-/// and by reason), then the seconds of the steps.
+/// "error", with the reading of all mesh entities "reading" ("all"), "faces_from" (triangles by
+/// source: "3DFACE", "polyface", "polygon mesh", "MESH", and the part of them "through INSERT") and
+/// "skipped" (records that gave no face, by entity type and by reason), then the seconds of the
+/// steps.
 std::string InfoJson(const ModelInfo& info);
 
 } // namespace pv

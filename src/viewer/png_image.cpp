@@ -45,6 +45,29 @@ void WritePng(const std::string& fileName, const TRgbImage& image) {
         throw ImageFileError(CannotWrite(fileName));
 }
 
+std::vector<std::uint8_t> EncodePng(const TRgbaImage& image) {
+    const ImageFileError failed("Cannot encode a picture");
+    const auto w = static_cast<std::size_t>(image.Width);
+    const auto h = static_cast<std::size_t>(image.Height);
+    if (image.Width <= 0 || image.Height <= 0 || image.Pixels.size() != w * h * 4) throw failed;
+    PngImageGuard guard;
+    guard.image.width = static_cast<png_uint_32>(image.Width);
+    guard.image.height = static_cast<png_uint_32>(image.Height);
+    guard.image.format = PNG_FORMAT_RGBA;
+    const auto stride = static_cast<png_int_32>(w * 4);
+    // The first call measures, the second writes.
+    png_alloc_size_t size = 0;
+    if (png_image_write_to_memory(&guard.image, nullptr, &size, 0, image.Pixels.data(), stride,
+                                  nullptr) == 0)
+        throw failed;
+    std::vector<std::uint8_t> bytes(size);
+    if (png_image_write_to_memory(&guard.image, bytes.data(), &size, 0, image.Pixels.data(), stride,
+                                  nullptr) == 0)
+        throw failed;
+    bytes.resize(size);
+    return bytes;
+}
+
 TRgbImage ReadPng(const std::string& fileName) {
     // Opened here, so that a file that is missing is told from one that is no PNG.
     const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(fileName.c_str(), "rb"));

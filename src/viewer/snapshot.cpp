@@ -45,6 +45,26 @@ TRgbImage DrawOffscreen(const Tentity& entity, const TPictureLook& look, int wid
     return image;
 }
 
+TRgbaImage DrawOffscreenTransparent(const Tentity& entity, int width, int height) {
+    CheckSize(width, height);
+    Tlight light(1);
+    EglPbufferSurface surface(width, height, true);
+    TsceneGL scene;
+    scene.BackgroundAlpha = 0;
+    // The scene lists what it draws without owning it, and drawing does not change it.
+    scene.Entities.push_back(const_cast<Tentity*>(&entity));
+    scene.Lights.push_back(&light);
+
+    surface.CreateContext();
+    if (!surface.Ok()) throw SnapshotError("Headless OpenGL is not available: " + surface.Error());
+    scene.AttachToWindow(surface);
+    scene.SetViewArea(width, height);
+    scene.Redraw();
+    TRgbaImage image{width, height, surface.ReadRgbaPixels()};
+    scene.DetachFromWindow();
+    return image;
+}
+
 TRgbImage RenderSnapshot(const SnapshotOptions& options) {
     CheckSize(options.Width, options.Height);
 

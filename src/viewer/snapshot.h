@@ -59,6 +59,10 @@ public:
 /// outside 1 to kMaxSnapshotSide or when headless GL is not available.
 TRgbImage DrawOffscreen(const Tentity& entity, const TPictureLook& look, int width, int height);
 
+/// DrawOffscreen on a surface with an alpha channel, cleared to alpha 0: the background is
+/// transparent (0, 0, 0, 0) and what the entity covers is opaque. Throws as DrawOffscreen.
+TRgbaImage DrawOffscreenTransparent(const Tentity& entity, int width, int height);
+
 /// Opens options.File like the viewer (colour 120, 170, 210, normals, centred, at
 /// (0, 0, -10), light number 1, background 0.2, 0.6, 0.8), applies the options and draws one
 /// frame off-screen. Throws SnapshotError and the reader's errors (InOutError, ConvertError,

@@ -1,5 +1,5 @@
 // The program started with no display to show its windows on: one line that points to the
-// options that need none, exit code 1, and no abort.
+// options that need none, one with Qt's reason, exit code 1, and no abort.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -45,18 +45,29 @@ ProgramRun RunProgram(const std::vector<std::string>& environment) {
     return run;
 }
 
-TEST(NoDisplayTest, SaysSoInOneLineAndExitsWithOne) {
+// Our line, then the reason Qt gave (a launch that found no display though one ran must say
+// why).
+TEST(NoDisplayTest, SaysSoWithQtsReasonAndExitsWithOne) {
     const std::string home = "HOME=" + std::string(::testing::TempDir());
-    for (const std::vector<std::string>& environment :
-         {std::vector<std::string>{"QT_QPA_PLATFORM=xcb", home}, std::vector<std::string>{home},
-          std::vector<std::string>{"QT_QPA_PLATFORM=xcb", "DISPLAY=:9876", home}}) {
-        const ProgramRun run = RunProgram(environment);
+    const struct {
+        std::vector<std::string> Environment;
+        std::string Reason;
+    } cases[] = {
+        {{"QT_QPA_PLATFORM=xcb", home}, "qt.qpa.xcb: could not connect to display"},
+        {{home}, "qt.qpa.xcb: could not connect to display"},
+        {{"QT_QPA_PLATFORM=xcb", "DISPLAY=:9876", home},
+         "qt.qpa.xcb: could not connect to display :9876"},
+    };
+    for (const auto& c : cases) {
+        const ProgramRun run = RunProgram(c.Environment);
         ASSERT_TRUE(WIFEXITED(run.Status))
             << "ended by signal " << WTERMSIG(run.Status) << ": " << run.Err;
         EXPECT_EQ(WEXITSTATUS(run.Status), 1);
         EXPECT_EQ(run.Err,
                   "polyvane: no display to show the viewer on; without one, use --snapshot "
-                  "OUT.png FILE.dxf to draw a model or --info FILE.dxf to describe it\n");
+                  "OUT.png FILE.dxf to draw a model or --info FILE.dxf to describe it\n"
+                  "polyvane: Qt: " +
+                      c.Reason + "\n");
     }
 }
 

@@ -1,4 +1,4 @@
-#include "app/cli.h"
+#include "base/errors.h"
 #include "viewer/info.h"
 #include "viewer/sha256.h"
 
@@ -6,7 +6,8 @@
 
 #include <cstdio>
 #include <fstream>
-#include <sstream>
+#include <functional>
+#include <system_error>
 #include <unistd.h>
 
 namespace pv {
@@ -94,9 +95,8 @@ TEST(ModelInfo, TheReadingOfAllMeshEntitiesTellsWhereFacesCameFrom) {
         << all;
     const std::string faces = InfoJson(LoadModelInfo(file.path()));
     EXPECT_NE(faces.find("\"faces\": 0, "), std::string::npos) << faces;
-    EXPECT_NE(faces.find("\"error\": null, \"reading\": \"3dface\", \"read_seconds\": "),
-              std::string::npos)
-        << faces;
+    // "reading" only where the reading of all mesh entities was asked for.
+    EXPECT_NE(faces.find("\"error\": null, \"read_seconds\": "), std::string::npos) << faces;
 }
 
 TEST(ModelInfo, JsonKeepsUtf8AndEscapesOtherBytes) {
@@ -106,46 +106,39 @@ TEST(ModelInfo, JsonKeepsUtf8AndEscapesOtherBytes) {
               std::string::npos);
 }
 
-TEST(CommandLine, OwnOptions) {
-    TempFile file(kSquare);
-    struct Case {
-        std::vector<std::string> args;
-        std::optional<int> code;
-        std::string outStart;
-    } cases[] = {
-        {{}, std::nullopt, ""},
-        {{"model.dxf"}, std::nullopt, ""},
-        {{"--version"}, 0, "Polyvane 1.3\n"},
-        {{"--help"}, 0, "Usage: polyvane"},
-        {{"--info", file.path()}, 0, "{\"file\": "},
-        {{"--info", "/nonexistent-folder/x.dxf"}, 1, "{\"file\": "},
-        {{"--info"}, 2, ""},
-        {{"--info", "--all-meshes", file.path()}, 0, "{\"file\": "},
-        {{"--info", file.path(), "--all-meshes"}, 0, "{\"file\": "},
-        {{"--info", "--all-meshes"}, 2, ""},
-        {{"--all-meshes", "model.dxf"}, std::nullopt, ""},
-        {{"--snapshot", "out.png"}, 2, ""},
-        {{"--snapshot", "out.png", "--size", "12", "model.dxf"}, 2, ""},
-        {{"--snapshot", "out.png", "--mode", "shaded", "model.dxf"}, 2, ""},
-        {{"--snapshot", "out.png", "--colour", "1,2,256", "model.dxf"}, 2, ""},
-        {{"--snapshot", "out.png", "--rotate", "1,2", "model.dxf"}, 2, ""},
-        {{"--snapshot", "out.png", "a.dxf", "b.dxf"}, 2, ""},
-        {{"--snapshot", "out.png", "model.dxf", "--z"}, 2, ""},
-        {{"--snapshot", "out.png", "--view", "sideways", "model.dxf"}, 2, ""},
-        {{"--snapshot", "out.png", "--pan", "1", "model.dxf"}, 2, ""},
-        {{"--snapshot", "out.png", "--mode", "edge", "model.dxf"}, 2, ""},
-        // Anything else that starts with "--" is a mistyped option, not a file name.
-        {{"--infos", "model.dxf"}, 2, ""},
-        {{"--"}, 2, ""},
-        {{"./--infos"}, std::nullopt, ""},
-        {{"-x.dxf"}, std::nullopt, ""},
-        {{"model.dxf", "--info"}, std::nullopt, ""},
+struct FailureCase {
+    const char* Name;
+    std::function<void()> Fail;
+    std::string Message;
+};
+
+// Any failure of an opening ends in the description, not in an exception: the reader's own,
+// and those of the machine.
+TEST(ModelInfo, EveryFailureIsReported) {
+    const FailureCase cases[] = {
+        {"the reader's", [] { throw InOutError(InOutError::Kind::AccessDenied, 13); },
+         "File access denied"},
+        {"an allocation", [] { throw std::bad_alloc(); }, "Out of memory"},
+        {"a thread that cannot start",
+         [] {
+             throw std::system_error(
+                 std::make_error_code(std::errc::resource_unavailable_try_again), "thread");
+         },
+         "thread: Resource temporarily unavailable"},
+        {"no std::exception", [] { throw 42; }, "Unknown error"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0]);
-        std::ostringstream out, err;
-        EXPECT_EQ(RunOwnOption(c.args, out, err), c.code);
-        EXPECT_EQ(out.str().substr(0, c.outStart.size()), c.outStart);
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TOpenSettings settings;
+        settings.OpenSource = [&c](const std::string&) -> std::unique_ptr<ByteSource> {
+            c.Fail();
+            return nullptr;
+        };
+        ModelInfo info;
+        ASSERT_NO_THROW(info = LoadModelInfo("model.dxf", settings));
+        EXPECT_EQ(info.Error, c.Message);
+        EXPECT_EQ(info.Faces, 0u);
+        EXPECT_NE(InfoJson(info).find("\"error\": \"" + c.Message + "\""), std::string::npos);
     }
 }
 

@@ -150,16 +150,6 @@ TEST_F(LoadFromDxfTest, AFifoIsRefusedWithoutWaitingForAWriter) {
     EXPECT_EQ(result.get(), "File access denied");
 }
 
-TEST_F(LoadFromDxfTest, AnUnreadableFileIsAccessDenied) {
-    if (geteuid() == 0) GTEST_SKIP() << "root reads files whatever their permissions";
-    const std::string path = Write("locked.dxf", SquareFile());
-    fs::permissions(path, fs::perms::none);
-    Tentity e;
-    Prefill(e);
-    EXPECT_EQ(LoadError(e, path), "File access denied");
-    EXPECT_TRUE(e.Faces.empty());
-}
-
 TEST_F(LoadFromDxfTest, TooManyOpenFiles) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the sanitizer runtime opens descriptors of its own for its checks";

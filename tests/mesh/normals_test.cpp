@@ -1,5 +1,8 @@
-// Face normals and centring, checked bit for bit against the arithmetic worked out here in
-// long double with every stored value rounded to float.
+// Face normals and centring, checked bit for bit (signs of zeros too) against tables of
+// literal values. The expected values were worked out once, apart from this code, with exact
+// rational arithmetic rounded as the entity must round (long double steps to 64 bits, stored
+// values to float): tests/mesh/normals_expected.py prints every row, and says which rows the
+// same steps in double or in float would get wrong.
 #include "base/errors.h"
 #include "mesh/mesh.h"
 #include "mesh_test_util.h"
@@ -7,9 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
-#include <cmath>
 #include <optional>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -17,55 +18,6 @@ namespace pv {
 namespace {
 
 using test::SameBits;
-
-float Single(long double v) {
-    return static_cast<float>(v);
-}
-
-/// The normal of P0, P1, P2 as the entity must work it out; empty when a stored value
-/// overflows.
-std::optional<TVec3> ReferenceNormal(const TVec3& p0, const TVec3& p1, const TVec3& p2) {
-    using L = long double;
-    const float a[3] = {Single(L(p0.x) - p1.x), Single(L(p0.y) - p1.y), Single(L(p0.z) - p1.z)};
-    const float b[3] = {Single(L(p1.x) - p2.x), Single(L(p1.y) - p2.y), Single(L(p1.z) - p2.z)};
-    for (float v : a)
-        if (std::isinf(v)) return std::nullopt;
-    for (float v : b)
-        if (std::isinf(v)) return std::nullopt;
-    float nx = Single(L(a[1]) * b[2] - L(a[2]) * b[1]);
-    float ny = Single(L(a[2]) * b[0] - L(a[0]) * b[2]);
-    float nz = Single(L(a[0]) * b[1] - L(a[1]) * b[0]);
-    if (std::isinf(nx) || std::isinf(ny) || std::isinf(nz)) return std::nullopt;
-    float len = Single(std::sqrt(L(nx) * nx + L(ny) * ny + L(nz) * nz));
-    if (std::isinf(len)) return std::nullopt;
-    if (len == 0) len = 1;
-    nx = Single(L(nx) / len);
-    ny = Single(L(ny) / len);
-    nz = Single(L(nz) / len);
-    return TVec3{nx, ny, nz};
-}
-
-/// The positions of the points after centring.
-std::vector<TVec3> ReferenceCentred(std::vector<TVec3> pts) {
-    using L = long double;
-    float lo[3] = {1e8f, 1e8f, 1e8f}, hi[3] = {-1e8f, -1e8f, -1e8f};
-    for (const TVec3& p : pts) {
-        const float c[3] = {p.x, p.y, p.z};
-        for (int a = 0; a < 3; ++a) {
-            if (c[a] < lo[a]) lo[a] = c[a];
-            if (c[a] > hi[a]) hi[a] = c[a];
-        }
-    }
-    float centre[3];
-    for (int a = 0; a < 3; ++a)
-        centre[a] = Single(L(lo[a]) + (L(hi[a]) - L(lo[a])) / 2);
-    for (TVec3& p : pts) {
-        p.x = Single(L(p.x) - centre[0]);
-        p.y = Single(L(p.y) - centre[1]);
-        p.z = Single(L(p.z) - centre[2]);
-    }
-    return pts;
-}
 
 /// A face whose corners get points of their own at the given positions, whatever they are:
 /// the corners are made far apart and the positions are written afterwards.
@@ -94,15 +46,16 @@ struct NormalCase {
 };
 
 TEST(ComputeNormals, GivesEveryVertexTheUnitNormalOfItsFirstThree) {
-    const float s = 0.70710677f; // 1/sqrt(2) as a float
     const std::vector<NormalCase> cases = {
         {"counter-clockwise seen from +z", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 0, 1}},
         {"the same points the other way", {{0, 1, 0}, {1, 0, 0}, {0, 0, 0}}, {0, 0, -1}},
         {"size does not matter", {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}}, {0, 0, 1}},
         {"in the y-z plane", {{0, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {1, 0, 0}},
-        {"tilted", {{0, 0, 0}, {1, 0, 0}, {0, 1, 1}}, {0, -s, s}},
+        {"tilted", {{0, 0, 0}, {1, 0, 0}, {0, 1, 1}}, {0, -0.70710677f, 0.70710677f}},
         {"points on one line", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, {0, 0, 0}},
-        {"two corners at one place", {{0, 0, 0}, {0, 0, 0}, {0, 1, 0}}, {0, 0, 0}},
+        {"two corners at one place: 0 x 1 - 0 x 0 is -0",
+         {{0, 0, 0}, {0, 0, 0}, {0, 1, 0}},
+         {0, 0, -0.0f}},
         {"a fourth vertex takes the normal of the first three",
          {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {5, 5, 5}},
          {0, 0, 1}},
@@ -119,6 +72,10 @@ TEST(ComputeNormals, GivesEveryVertexTheUnitNormalOfItsFirstThree) {
          {{0, 0, 0}, {1e-20f, 0, 0}, {0, 1e-20f, 0}},
          {0, 0, 1}},
         {"small but normal", {{0, 0, 0}, {1e-15f, 0, 0}, {0, 1e-15f, 0}}, {0, 0, 1}},
+        {"a difference of exactly the largest float",
+         {{FLT_MAX / 2, 0, 0}, {-FLT_MAX / 2, 0, 0}, {-FLT_MAX / 2, 1e-20f, 0}},
+         {0, 0, -1}},
+        {"huge but equal points", {{3e38f, 3e38f, 3e38f}, {3e38f, 3e38f, 3e38f}, {0, 0, 0}}, {}},
     };
     for (const NormalCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -127,11 +84,7 @@ TEST(ComputeNormals, GivesEveryVertexTheUnitNormalOfItsFirstThree) {
         const auto points = test::PointPositions(e);
         e.ComputeNormals();
         for (const TVec3& n : NormalsOf(f))
-            EXPECT_TRUE(SameBits(c.normal, n) || c.normal == n);
-        const auto ref = ReferenceNormal(c.corners[0], c.corners[1], c.corners[2]);
-        ASSERT_TRUE(ref.has_value());
-        for (const TVec3& n : NormalsOf(f))
-            EXPECT_TRUE(SameBits(*ref, n));
+            EXPECT_TRUE(SameBits(c.normal, n));
         EXPECT_EQ(test::PointPositions(e), points) << "normals move no point";
     }
 }
@@ -235,8 +188,6 @@ TEST(ComputeNormals, OverflowOfAStoredValueStopsTheRest) {
     };
     for (const NormalCase& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_FALSE(ReferenceNormal(c.corners[0], c.corners[1], c.corners[2]).has_value())
-            << "the case itself does not overflow";
         Tentity e;
         tface& before = FaceAt(e, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
         tface& bad = FaceAt(e, c.corners);
@@ -262,95 +213,87 @@ TEST(ComputeNormals, OverflowOfAStoredValueStopsTheRest) {
     }
 }
 
-TEST(ComputeNormals, FloatLimitsThatDoNotOverflow) {
-    const std::vector<NormalCase> cases = {
-        {"a difference of exactly the largest float",
-         {{FLT_MAX / 2, 0, 0}, {-FLT_MAX / 2, 0, 0}, {-FLT_MAX / 2, 1e-20f, 0}},
-         {}},
-        {"huge but equal points", {{3e38f, 3e38f, 3e38f}, {3e38f, 3e38f, 3e38f}, {0, 0, 0}}, {}},
-    };
-    for (const NormalCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto ref = ReferenceNormal(c.corners[0], c.corners[1], c.corners[2]);
-        ASSERT_TRUE(ref.has_value());
-        Tentity e;
-        FaceAt(e, c.corners);
-        EXPECT_TRUE(SameBits(*ref, e.Faces[0].ComputeNormal(0, 1, 2)));
-    }
-}
+/// Faces where the long double steps give another normal than the same steps in double or in
+/// float, or overflow where those do not, or the other way round; `normal` is empty where
+/// the entity must report an overflow. Found by a search over random corners of every kind
+/// (small integers, signed zeros, neighbours one float apart, every magnitude, any bit
+/// pattern); normals_expected.py says, for each row, which of the cheaper steps fail it.
+struct ArithmeticCase {
+    std::vector<TVec3> corners;
+    std::optional<TVec3> normal;
+};
 
-/// Coordinates of many magnitudes, signs and zeros, with frequent near-equal neighbours.
-float Coordinate(std::mt19937_64& r, float near) {
-    switch (r() % 7) {
-    case 0:
-        return static_cast<float>(static_cast<int>(r() % 21) - 10);
-    case 1:
-        return (r() % 2) ? 0.0f : -0.0f;
-    case 2: // close to a neighbour, so differences cancel
-        return std::nextafter(near, (r() % 2) ? 1e30f : -1e30f);
-    case 3:
-        return std::ldexp(static_cast<float>(r() % 16777216), static_cast<int>(r() % 60) - 80);
-    case 4:
-        return -std::ldexp(static_cast<float>(r() % 16777216), static_cast<int>(r() % 60) - 30);
-    case 5:
-        return std::uniform_real_distribution<float>(-1, 1)(r);
-    default: // any finite value: overflow and underflow on the way
-        for (;;) {
-            const float f = std::bit_cast<float>(static_cast<std::uint32_t>(r()));
-            if (std::isfinite(f)) return f;
-        }
-    }
-}
+const std::vector<ArithmeticCase> kArithmeticCases = {
+    // double and float give other floats
+    {{{-8.586912e+15f, 0.01363987f, 0.01363987f},
+      {0.01363987f, 0.01363987f, -6},
+      {-0.0f, -548510.9f, 0}},
+     TVec3{-7.003263e-16f, -1.0938707e-05f, -1}},
+    {{{3784.1433f, -4.0056888e+12f, -5.2291774e+21f},
+      {7.392199e-15f, -1.9671755f, 3},
+      {3, 2.825159e-05f, -5.610681e-38f}},
+     TVec3{-0.54835516f, 0.83624554f, -6.4058636e-10f}},
+    {{{-0.39296183f, -1.6366227e-24f, 8.8123886e-26f},
+      {0.010217898f, 0, 9.040919e-06f},
+      {0.33283213f, 9, -4}},
+     TVec3{-2.0491336e-05f, 0.40613985f, 0.91381097f}},
+    {{{3, 3, 3}, {0, 0, 1}, {1, 3.564265e+16f, -0.45013332f}},
+     TVec3{0.5547002f, -4.941507e-17f, -0.83205026f}},
+    {{{1, 1, 0}, {-0.11467541f, 0.7218567f, 1.528138e-17f}, {1.528138e-17f, 1.528138e-17f, 3}},
+     TVec3{-0.23527412f, 0.9428748f, 0.23586687f}},
+    // float gives other floats, or overflows
+    {{{-5, -0.0f, 7.431255e-16f},
+      {0.9276956f, 0.004481394f, 3.9567595e-08f},
+      {4.048301e-13f, 2.484967e-09f, 0.75976026f}},
+     TVec3{0.0007559999f, -0.9999873f, -0.00497525f}},
+    {{{0, -6, 1}, {1.9660492e-34f, 1.026144f, -0.0f}, {-8, -8, 0}},
+     TVec3{-0.15700752f, 0.139158f, 0.97774416f}},
+    {{{-9.383758e-08f, 0.36084476f, -1895553.5f},
+      {-1895553.5f, 1, -2.5777807e+09f},
+      {3.740313f, 3.0292328e+12f, 3}},
+     TVec3{0.9999997f, 4.5927498e-10f, -0.0007358842f}},
+    {{{1, -0.007447341f, 2.3538894e+32f}, {-3.2077019e-06f, -0.0f, -0.0f}, {0, -0.42318016f, 6}},
+     TVec3{-1, -7.5799912e-06f, 4.2483016e-33f}},
+    // a stored value overflows
+    {{{2.6383385e-16f, -0.0f, 2.009701e+34f},
+      {-3.8180342e+13f, 0.000749444f, -2.1363924e+09f},
+      {-2.1363924e+09f, -2.1363924e+09f, -0.74813414f}},
+     std::nullopt},
+    {{{1, -8.712549e+35f, -9.7718375e-29f},
+      {5.1407924e-26f, 7.607389e+28f, 7.607389e+28f},
+      {7.607389e+28f, -0.41440406f, -0.41440406f}},
+     std::nullopt},
+    {{{0.3298502f, 1.924031e+09f, 0},
+      {-0.0f, 1.7188158e-12f, 2.6118613e+30f},
+      {0, 1.11201806e-13f, -0.0f}},
+     std::nullopt},
+};
 
-TEST(ComputeNormal, MatchesTheLongDoubleArithmeticBitForBit) {
-    std::mt19937_64 r(424242);
-    int overflows = 0, results = 0;
-    for (int i = 0; i < 40000; ++i) {
-        std::vector<TVec3> c(3);
-        float last = 1;
-        for (TVec3& p : c) {
-            p.x = last = Coordinate(r, last);
-            p.y = last = Coordinate(r, last);
-            p.z = last = Coordinate(r, last);
-        }
-        if (r() % 4 == 0) c[2] = c[r() % 2]; // degenerate faces, also with signed zeros
+TEST(ComputeNormal, RoundsEachStepAsLongDoubleThenFloat) {
+    for (const ArithmeticCase& c : kArithmeticCases) {
+        SCOPED_TRACE("corners " + test::Show(c.corners));
         Tentity e;
-        tface& f = FaceAt(e, c);
-        const auto ref = ReferenceNormal(c[0], c[1], c[2]);
-        SCOPED_TRACE("corners " + test::Show(c));
-        if (ref) {
-            ++results;
-            ASSERT_TRUE(SameBits(*ref, f.ComputeNormal(0, 1, 2)));
+        tface& f = FaceAt(e, c.corners);
+        if (c.normal) {
+            EXPECT_TRUE(SameBits(*c.normal, f.ComputeNormal(0, 1, 2)));
         } else {
-            ++overflows;
-            ASSERT_THROW(f.ComputeNormal(0, 1, 2), FloatOverflow);
+            EXPECT_THROW(f.ComputeNormal(0, 1, 2), FloatOverflow);
         }
     }
-    // Both outcomes must have been exercised for the comparison to mean anything.
-    EXPECT_GT(overflows, 100);
-    EXPECT_GT(results, 100);
 }
 
-TEST(ComputeNormals, WholeEntityMatchesFaceByFace) {
-    std::mt19937_64 r(77);
+TEST(ComputeNormals, WholeEntityGivesEachFaceItsOwn) {
     Tentity e;
-    std::vector<std::optional<TVec3>> expected;
-    for (int i = 0; i < 500; ++i) {
-        std::vector<TVec3> c(3);
-        for (TVec3& p : c)
-            p = {Coordinate(r, 1) / 1e20f, Coordinate(r, 1) / 1e20f, 0};
-        for (TVec3& p : c)
-            if (!std::isfinite(p.x) || std::fabs(p.x) > 1e9f) p.x = 1; // keep clear of overflow
-        for (TVec3& p : c)
-            if (!std::isfinite(p.y) || std::fabs(p.y) > 1e9f) p.y = -1;
-        FaceAt(e, c);
-        expected.push_back(ReferenceNormal(c[0], c[1], c[2]));
-        ASSERT_TRUE(expected.back().has_value());
-    }
+    std::vector<TVec3> expected;
+    for (const ArithmeticCase& c : kArithmeticCases)
+        if (c.normal) {
+            FaceAt(e, c.corners);
+            expected.push_back(*c.normal);
+        }
     e.ComputeNormals();
     for (std::size_t i = 0; i < expected.size(); ++i)
         for (const TVec3& n : NormalsOf(e.Faces[i]))
-            ASSERT_TRUE(SameBits(*expected[i], n)) << "face " << i;
+            EXPECT_TRUE(SameBits(expected[i], n)) << "face " << i;
 }
 
 // -------------------------------------------------------------------------------------------
@@ -364,39 +307,71 @@ void MakePoints(Tentity& e, const std::vector<TVec3>& pts) {
 
 struct CentreCase {
     const char* name;
-    std::vector<TVec3> before, after;
+    std::vector<TVec3> before;
+    TVec3 centre; ///< what CentreOnOrigin subtracts and returns
+    std::vector<TVec3> after;
 };
 
 TEST(CentreOnOrigin, MovesTheBoundingBoxCentreToTheOrigin) {
     const std::vector<CentreCase> cases = {
-        {"a single point", {{3, -4, 5}}, {{0, 0, 0}}},
-        {"x 5, 3, 1", {{5, 0, 0}, {3, 0, 0}, {1, 0, 0}}, {{2, 0, 0}, {0, 0, 0}, {-2, 0, 0}}},
-        {"x 2 and 6, axes apart", {{2, 10, -1}, {6, 20, -3}}, {{-2, -5, 1}, {2, 5, -1}}},
+        {"a single point", {{3, -4, 5}}, {3, -4, 5}, {{0, 0, 0}}},
+        {"x 5, 3, 1",
+         {{5, 0, 0}, {3, 0, 0}, {1, 0, 0}},
+         {3, 0, 0},
+         {{2, 0, 0}, {0, 0, 0}, {-2, 0, 0}}},
+        {"x 2 and 6, axes apart",
+         {{2, 10, -1}, {6, 20, -3}},
+         {4, 15, -2},
+         {{-2, -5, 1}, {2, 5, -1}}},
         {"every x above 1e8: the minimum stays 1e8",
          {{3e8f, 0, 0}, {5e8f, 0, 0}},
+         {3e8f, 0, 0},
          {{0, 0, 0}, {2e8f, 0, 0}}},
-        {"every x below -1e8: the maximum stays -1e8", {{-3e8f, 0, 0}}, {{-1e8f, 0, 0}}},
+        {"every x below -1e8: the maximum stays -1e8",
+         {{-3e8f, 0, 0}},
+         {-2e8f, 0, 0},
+         {{-1e8f, 0, 0}}},
         {"the largest floats both ways do not overflow",
          {{FLT_MAX, -FLT_MAX, 0}, {-FLT_MAX, FLT_MAX, 0}},
+         {0, 0, 0},
          {{FLT_MAX, -FLT_MAX, 0}, {-FLT_MAX, FLT_MAX, 0}}},
+        // Found by a search as in kArithmeticCases: the same steps in float give other values.
+        {"far apart on z",
+         {{1, 2.2021308e-13f, 0}, {5, 5, 5}, {-1.3888752f, 0, 2}, {0.6456658f, 0, -5.8242535e+14f}},
+         {1.8055624f, 2.5f, -2.9121267e+14f},
+         {{-0.8055624f, -2.5f, 2.9121267e+14f},
+          {3.1944375f, 2.5f, 2.9121267e+14f},
+          {-3.1944375f, -2.5f, 2.9121267e+14f},
+          {-1.1598966f, -2.5f, -2.9121267e+14f}}},
+        {"a tiny lower bound",
+         {{1.5575024e-08f, 1.5575024e-08f, 1.5575024e-08f}, {2, 0.023998737f, -0.56672794f}},
+         {1, 0.011999376f, -0.28336397f},
+         {{-1, -0.01199936f, 0.283364f}, {1, 0.011999361f, -0.28336397f}}},
+        {"a huge z beside small x and y",
+         {{-1.7199385e-14f, 0.5062526f, 2.8010086e+22f},
+          {10, 10, -9353.47f},
+          {-3.79017e-17f, 0.9209277f, 4.8799266e-06f}},
+         {5, 5.253126f, 1.4005043e+22f},
+         {{-5, -4.7468734f, 1.4005043e+22f},
+          {5, 4.746874f, -1.4005043e+22f},
+          {-5, -4.3321986f, -1.4005043e+22f}}},
     };
     for (const CentreCase& c : cases) {
         SCOPED_TRACE(c.name);
         Tentity e;
         MakePoints(e, c.before);
-        const auto ref = ReferenceCentred(c.before);
-        e.CentreOnOrigin();
+        EXPECT_TRUE(SameBits(c.centre, e.CentreOnOrigin()));
         const auto got = test::PointPositions(e);
-        EXPECT_EQ(got, c.after) << test::Show(got);
-        ASSERT_EQ(got.size(), ref.size());
+        ASSERT_EQ(got.size(), c.after.size());
         for (std::size_t i = 0; i < got.size(); ++i)
-            EXPECT_TRUE(SameBits(ref[i], got[i]));
+            EXPECT_TRUE(SameBits(c.after[i], got[i])) << "point " << i;
     }
 }
 
 TEST(CentreOnOrigin, EntityWithoutPointsIsUnchanged) {
     Tentity e;
-    e.CentreOnOrigin();
+    // The empty box runs from 1e8 to -1e8: its centre is 0.
+    EXPECT_EQ(e.CentreOnOrigin(), (TVec3{0, 0, 0}));
     EXPECT_TRUE(e.Points.empty());
     EXPECT_EQ(e.Position, (TVec3{0, 0, 0}));
 }
@@ -430,28 +405,6 @@ TEST(CentreOnOrigin, ThePointSearchFindsThePointsWhereTheyNowAre) {
     EXPECT_EQ(e.FindPoint(6, 0, 0), nullptr);
     e.NewFace().AddVertex(2.005f, 0, 0, 0, 0, 1);
     EXPECT_EQ(e.Points.size(), 2u) << "a new corner joins the moved point";
-}
-
-TEST(CentreOnOrigin, MatchesTheLongDoubleArithmeticBitForBit) {
-    std::mt19937_64 r(2718);
-    for (int round = 0; round < 300; ++round) {
-        std::vector<TVec3> pts(1 + r() % 12);
-        float last = 1;
-        for (TVec3& p : pts) {
-            p.x = last = Coordinate(r, last);
-            p.y = last = Coordinate(r, last);
-            p.z = last = Coordinate(r, last);
-        }
-        SCOPED_TRACE("points " + test::Show(pts));
-        Tentity e;
-        MakePoints(e, pts);
-        e.CentreOnOrigin();
-        const auto ref = ReferenceCentred(pts);
-        const auto got = test::PointPositions(e);
-        ASSERT_EQ(got.size(), ref.size());
-        for (std::size_t i = 0; i < got.size(); ++i)
-            ASSERT_TRUE(SameBits(ref[i], got[i])) << "point " << i;
-    }
 }
 
 } // namespace

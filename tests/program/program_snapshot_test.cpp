@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -81,5 +82,37 @@ TEST(SnapshotOptions, ViewOptionsAsTheyAreNamed) {
     EXPECT_TRUE(SameFrame(RenderSnapshot(options), ReadPng(output)));
 }
 
+// A square as a polyface mesh, its corners listed to face the eye: only the reading of all mesh
+// entities sees it.
+const char* const kPolyfaceSquare =
+    "0\r\nSECTION\r\n2\r\nENTITIES\r\n0\r\nPOLYLINE\r\n70\r\n64\r\n"
+    "0\r\nVERTEX\r\n10\r\n0\r\n20\r\n0\r\n70\r\n192\r\n"
+    "0\r\nVERTEX\r\n10\r\n2\r\n20\r\n0\r\n70\r\n192\r\n"
+    "0\r\nVERTEX\r\n10\r\n2\r\n20\r\n2\r\n70\r\n192\r\n"
+    "0\r\nVERTEX\r\n10\r\n0\r\n20\r\n2\r\n70\r\n192\r\n"
+    "0\r\nVERTEX\r\n70\r\n128\r\n71\r\n1\r\n72\r\n4\r\n73\r\n3\r\n74\r\n2\r\n"
+    "0\r\nSEQEND\r\n0\r\nENDSEC\r\n0\r\nEOF\r\n";
+
+// --all-meshes before --snapshot means what it means after it.
+TEST(SnapshotOptions, InAnyOrder) {
+    const ScratchFolder scratch;
+    const fs::path& folder = scratch.Path();
+    const std::string model = (folder / "square.dxf").string();
+    std::ofstream(model, std::ios::binary) << kPolyfaceSquare;
+    const std::string before = (folder / "before.png").string();
+    const std::string after = (folder / "after.png").string();
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--all-meshes", "--size", "64x48", "--snapshot", before, model},
+          std::vector<std::string>{"--snapshot", after, "--size", "64x48", "--all-meshes",
+                                   model}}) {
+        const ProgramRun run = RunProgram(args);
+        ASSERT_EQ(run.ExitCode, 0) << HowItEnded(run) << "\n" << run.Err;
+        EXPECT_EQ(run.Err, "");
+    }
+    const TRgbImage image = ReadPng(before);
+    EXPECT_TRUE(Near(kFacingFace, PixelAt(image, 32, 24)));
+    EXPECT_EQ(PixelAt(image, 0, 0), kBackground);
+    EXPECT_TRUE(SameFrame(image, ReadPng(after)));
+}
 } // namespace
 } // namespace pv::test

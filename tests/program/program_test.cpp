@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
 #include <utility>
@@ -140,8 +142,162 @@ TEST_F(ProgramInFolder, SnapshotOfAMissingModelWritesNothing) {
         RunProgram({"--snapshot", output.string(), (folder / "no-such-model.dxf").string()});
     EXPECT_EQ(run.ExitCode, 1) << HowItEnded(run);
     EXPECT_EQ(run.Out, "");
-    EXPECT_EQ(run.Err, "File not found\n");
+    EXPECT_EQ(run.Err, "polyvane: File not found\n");
     EXPECT_FALSE(fs::exists(output));
+}
+
+// A square as a polyface mesh: two faces for the reading of all mesh entities, none for the
+// reading of 3DFACEs.
+const char* const kPolyfaceSquare =
+    "0\r\nSECTION\r\n2\r\nENTITIES\r\n0\r\nPOLYLINE\r\n70\r\n64\r\n"
+    "0\r\nVERTEX\r\n10\r\n0\r\n20\r\n0\r\n70\r\n192\r\n"
+    "0\r\nVERTEX\r\n10\r\n2\r\n20\r\n0\r\n70\r\n192\r\n"
+    "0\r\nVERTEX\r\n10\r\n2\r\n20\r\n2\r\n70\r\n192\r\n"
+    "0\r\nVERTEX\r\n10\r\n0\r\n20\r\n2\r\n70\r\n192\r\n"
+    "0\r\nVERTEX\r\n70\r\n128\r\n71\r\n1\r\n72\r\n2\r\n73\r\n3\r\n74\r\n4\r\n"
+    "0\r\nSEQEND\r\n0\r\nENDSEC\r\n0\r\nEOF\r\n";
+
+void Write(const fs::path& file, const std::string& text) {
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+// The JSON without the seconds, which differ from run to run.
+std::string WithoutSeconds(const std::string& json) {
+    return json.substr(0, json.find(", \"read_seconds\": "));
+}
+
+TEST_F(ProgramInFolder, OptionsInAnyOrderMeanTheSame) {
+    const std::string file = (folder / "square.dxf").string();
+    Write(file, kPolyfaceSquare);
+    const ProgramRun after = RunProgram({"--info", "--all-meshes", file});
+    EXPECT_EQ(after.ExitCode, 0) << HowItEnded(after) << "\n" << after.Err;
+    ASSERT_TRUE(IsInfoObject(after.Out));
+    EXPECT_EQ(Field(after.Out, "faces"), "2");
+    EXPECT_EQ(Field(after.Out, "reading"), "\"all\"");
+    const ProgramRun before = RunProgram({"--all-meshes", "--info", file});
+    EXPECT_EQ(before.ExitCode, 0) << HowItEnded(before) << "\n" << before.Err;
+    EXPECT_EQ(before.Err, "");
+    EXPECT_EQ(WithoutSeconds(before.Out), WithoutSeconds(after.Out));
+
+    // The reading of 3DFACEs: no face, and no "reading".
+    const ProgramRun faces = RunProgram({"--info", file});
+    ASSERT_TRUE(IsInfoObject(faces.Out));
+    EXPECT_EQ(Field(faces.Out, "faces"), "0");
+    EXPECT_EQ(faces.Out.find("\"reading\""), std::string::npos) << faces.Out;
+}
+
+TEST_F(ProgramInFolder, TheFileNameIsTheRestJoinedByBlanks) {
+    Write(folder / "my square.dxf", kPolyfaceSquare);
+    Write(folder / "--square.dxf", kPolyfaceSquare);
+    struct Case {
+        std::vector<std::string> Args;
+        std::string File;
+    } cases[] = {
+        {{"--all-meshes", "--info", "my", "square.dxf"}, "my square.dxf"},
+        {{"--info", "--all-meshes", "--", "--square.dxf"}, "--square.dxf"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.File);
+        const ProgramRun run = RunProgram(c.Args, {.Folder = folder});
+        EXPECT_EQ(run.ExitCode, 0) << HowItEnded(run) << "\n" << run.Out << run.Err;
+        EXPECT_EQ(Field(run.Out, "file"), "\"" + c.File + "\"");
+        EXPECT_EQ(Field(run.Out, "faces"), "2");
+    }
+}
+
+// An option of the viewer before the file starts the viewer, which here finds no display: it
+// says so, with the reason Qt gives, and ends.
+TEST_F(ProgramInFolder, TheViewerWithItsOptionSaysWhyItHasNoDisplay) {
+    const std::string file = (folder / "square.dxf").string();
+    Write(file, kPolyfaceSquare);
+    const ProgramRun run = RunProgram({"--all-meshes", file});
+    EXPECT_EQ(run.ExitCode, 1) << HowItEnded(run);
+    EXPECT_EQ(run.Out, "");
+    EXPECT_EQ(run.Err, "polyvane: no display to show the viewer on; without one, use --snapshot "
+                       "OUT.png FILE.dxf to draw a model or --info FILE.dxf to describe it\n"
+                       "polyvane: Qt: qt.qpa.plugin: Could not find the Qt platform plugin "
+                       "\"no-display-in-command-line-tests\" in \"\"\n");
+}
+
+// A failure that is not the reader's (here: memory runs out while blocks are placed) still
+// gives the JSON, with the error, and exit code 1.
+TEST_F(ProgramInFolder, InfoReportsAnAllocationFailure) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers reserve more address space than the limit allows";
+#endif
+    // One 3DFACE quadrilateral placed 1500 x 1500 times: 4.5M faces, well over 1 GB.
+    const std::string file = (folder / "array.dxf").string();
+    Write(file, "0\r\nSECTION\r\n2\r\nBLOCKS\r\n0\r\nBLOCK\r\n2\r\nB\r\n"
+                "10\r\n0\r\n20\r\n0\r\n30\r\n0\r\n0\r\n3DFACE\r\n"
+                "10\r\n0\r\n20\r\n0\r\n30\r\n0\r\n11\r\n1\r\n21\r\n0\r\n31\r\n0\r\n"
+                "12\r\n1\r\n22\r\n1\r\n32\r\n0\r\n13\r\n0\r\n23\r\n1\r\n33\r\n0\r\n"
+                "0\r\nENDBLK\r\n0\r\nENDSEC\r\n0\r\nSECTION\r\n2\r\nENTITIES\r\n"
+                "0\r\nINSERT\r\n2\r\nB\r\n10\r\n0\r\n20\r\n0\r\n30\r\n0\r\n"
+                "70\r\n1500\r\n71\r\n1500\r\n44\r\n2\r\n45\r\n2\r\n"
+                "0\r\nENDSEC\r\n0\r\nEOF\r\n");
+    const ProgramRun run =
+        RunProgram({"--all-meshes", "--info", file}, {.AddressSpace = std::uint64_t{256} << 20});
+    EXPECT_EQ(run.ExitCode, 1) << HowItEnded(run) << "\n" << run.Err;
+    EXPECT_EQ(run.Err, "");
+    ASSERT_TRUE(IsInfoObject(run.Out));
+    EXPECT_EQ(Field(run.Out, "error"), "\"Out of memory\"");
+}
+
+TEST_F(ProgramInFolder, ExportWritesTheFileAndNothingElse) {
+    for (const char* name : {"cube.stl", "cube.obj", "cube.PLY"}) {
+        SCOPED_TRACE(name);
+        const fs::path output = folder / name;
+        const ProgramRun run = RunProgram({"--export", output.string(), kSamples + "/cube.dxf"});
+        EXPECT_EQ(run.ExitCode, 0) << HowItEnded(run) << "\n" << run.Err;
+        EXPECT_EQ(run.Out + run.Err, "");
+        EXPECT_TRUE(fs::is_regular_file(output));
+    }
+    // 84 bytes of header and count, 50 a facet.
+    EXPECT_EQ(fs::file_size(folder / "cube.stl"), 84u + 12 * 50);
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder))
+        ++files;
+    EXPECT_EQ(files, 3u) << "nothing left beside the files";
+}
+
+struct ExportFailure {
+    std::string Name;
+    std::string Output; ///< below the test's folder
+    RunSettings Settings;
+    std::string Reason; ///< after "polyvane: Cannot write '<output>': "
+};
+
+// A write that fails says why and leaves no file: not the file, not a part of it beside.
+TEST_F(ProgramInFolder, ExportThatCannotWriteLeavesNoFile) {
+    // Everyone may enter the folder and read the model; no one but root may write in "closed".
+    fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
+    const std::string model = (folder / "torus.dxf").string();
+    fs::copy_file(kSamples + "/torus.dxf", model);
+    fs::create_directory(folder / "closed");
+    fs::permissions(folder / "closed", fs::perms::owner_read | fs::perms::owner_exec |
+                                           fs::perms::group_read | fs::perms::group_exec |
+                                           fs::perms::others_read | fs::perms::others_exec);
+    const ExportFailure cases[] = {
+        {"no such folder", "missing/torus.stl", {}, "No such file or directory"},
+        {"no permission", "closed/torus.obj", {.AsNobody = true}, "Permission denied"},
+        // The torus makes 100 kB of STL; the limit stops it on the way, as a full disk would.
+        {"the file size limit", "torus.stl", {.FileSize = 20000}, "File too large"},
+        {"the file size limit, PLY", "torus.ply", {.FileSize = 20000}, "File too large"},
+    };
+    for (const ExportFailure& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string output = (folder / c.Output).string();
+        const ProgramRun run = RunProgram({"--export", output, model}, c.Settings);
+        EXPECT_EQ(run.ExitCode, 1) << HowItEnded(run);
+        EXPECT_EQ(run.Out, "");
+        EXPECT_EQ(run.Err, "polyvane: Cannot write '" + output + "': " + c.Reason + "\n");
+        for (const fs::path& f : {folder, folder / "closed"})
+            for (const auto& entry : fs::directory_iterator(f))
+                EXPECT_TRUE(entry.path().filename() == "torus.dxf" ||
+                            entry.path().filename() == "closed")
+                    << "left behind: " << entry.path();
+    }
 }
 
 struct UsageCase {
@@ -165,6 +321,9 @@ TEST_P(UsageError, IsOneLineAndTheUsage) {
     EXPECT_EQ(run.Err, GetParam().Message + "\n" + usage);
 }
 
+const std::string kCube = kSamples + "/cube.dxf";
+
+// Every bad value, missing value and misplaced option gives the same exit code, 2.
 INSTANTIATE_TEST_SUITE_P(
     Options, UsageError,
     ::testing::Values(
@@ -174,15 +333,50 @@ INSTANTIATE_TEST_SUITE_P(
                   "./--frobnicate)"},
         // Not an option of ours though the rest reads as one.
         UsageCase{"UnknownBeforeAFile",
-                  {"--INFO", kSamples + "/cube.dxf"},
+                  {"--INFO", kCube},
                   "polyvane: unknown option --INFO (a file of that name opens as ./--INFO)"},
-        UsageCase{"DoubleDashAlone",
-                  {"--", kSamples + "/cube.dxf"},
-                  "polyvane: unknown option -- (a file of that name opens as ./--)"},
-        UsageCase{"InfoWithoutFile", {"--info"}, "polyvane: --info takes one file name"},
+        UsageCase{"UnknownAfterAnOption",
+                  {"--all-meshes", "--square.dxf"},
+                  "polyvane: unknown option --square.dxf (a file of that name opens as "
+                  "./--square.dxf)"},
+        UsageCase{"InfoWithoutFile", {"--info"}, "polyvane: --info needs a model file"},
         UsageCase{"SnapshotWithoutModel",
                   {"--snapshot", "out.png"},
-                  "polyvane: --snapshot needs an output file and a model file"}),
+                  "polyvane: --snapshot needs a model file"},
+        UsageCase{"SnapshotWithoutOutput",
+                  {"--snapshot", "--all-meshes", kCube},
+                  "polyvane: --snapshot needs a value (OUT.png)"},
+        UsageCase{"SizeOfOneNumber",
+                  {"--size", "640", "--snapshot", "out.png", kCube},
+                  "polyvane: bad value for --size: 640 (WxH, each from 1 to 16384)"},
+        UsageCase{"SizeOutOfRange",
+                  {"--snapshot", "out.png", "--size", "0x480", kCube},
+                  "polyvane: bad value for --size: 0x480 (WxH, each from 1 to 16384)"},
+        UsageCase{"UnknownMode",
+                  {"--snapshot", "out.png", "--mode", "shaded", kCube},
+                  "polyvane: bad value for --mode: shaded (solid, wireframe, points or edges)"},
+        UsageCase{"ColourOutOfRange",
+                  {"--snapshot", "out.png", "--colour", "1,2,256", kCube},
+                  "polyvane: bad value for --colour: 1,2,256 (R,G,B, each from 0 to 255)"},
+        UsageCase{"ValueMissingAtTheEnd",
+                  {"--snapshot", "out.png", "--z"},
+                  "polyvane: --z needs a value (a number)"},
+        UsageCase{"GivenTwice",
+                  {"--all-meshes", "--info", "--all-meshes", kCube},
+                  "polyvane: --all-meshes is given twice"},
+        UsageCase{"TwoCommands",
+                  {"--info", "--snapshot", "out.png", kCube},
+                  "polyvane: --info and --snapshot cannot be used together"},
+        UsageCase{"ExportOfAnUnknownKind",
+                  {"--export", "out.3ds", kCube},
+                  "polyvane: bad value for --export: out.3ds (OUT.stl, OUT.obj or OUT.ply)"},
+        UsageCase{"ThumbnailWithoutItsSize",
+                  {"--thumbnail", kCube, "out.png"},
+                  "polyvane: --thumbnail needs 3 values (FILE.dxf OUT.png SIZE, SIZE from 1 to "
+                  "4096)"},
+        UsageCase{"OptionOfAnotherCommand",
+                  {"--info", "--size", "64x48", kCube},
+                  "polyvane: --size is not an option of --info"}),
     [](const ::testing::TestParamInfo<UsageCase>& info) { return info.param.Name; });
 
 } // namespace

@@ -1,7 +1,9 @@
 #include "run_program.h"
 
+#include <csignal>
 #include <fcntl.h>
-#include <spawn.h>
+#include <grp.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,18 +27,6 @@ std::string ReadAll(const fs::path& file) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-class SpawnActions {
-public:
-    SpawnActions() { posix_spawn_file_actions_init(&actions_); }
-    ~SpawnActions() { posix_spawn_file_actions_destroy(&actions_); }
-    SpawnActions(const SpawnActions&) = delete;
-    SpawnActions& operator=(const SpawnActions&) = delete;
-    posix_spawn_file_actions_t* Get() { return &actions_; }
-
-private:
-    posix_spawn_file_actions_t actions_{};
-};
-
 } // namespace
 
 ScratchFolder::ScratchFolder() {
@@ -51,18 +41,11 @@ ScratchFolder::~ScratchFolder() {
     fs::remove_all(path_, ignored);
 }
 
-ProgramRun RunProgram(const std::vector<std::string>& args) {
+ProgramRun RunProgram(const std::vector<std::string>& args, const RunSettings& settings) {
     const ScratchFolder folder;
     const std::string outFile = (folder.Path() / "out").string();
     const std::string errFile = (folder.Path() / "err").string();
-
-    // Files rather than pipes: the program may fill both streams without waiting for a reader.
-    SpawnActions actions;
-    posix_spawn_file_actions_addopen(actions.Get(), 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(actions.Get(), 1, outFile.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(actions.Get(), 2, errFile.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const std::string workFolder = settings.Folder.string();
 
     std::vector<std::string> argText{POLYVANE_PROGRAM};
     argText.insert(argText.end(), args.begin(), args.end());
@@ -80,11 +63,35 @@ ProgramRun RunProgram(const std::vector<std::string>& args) {
         envp.push_back(e.data());
     envp.push_back(nullptr);
 
-    pid_t pid = 0;
-    const int spawned =
-        posix_spawn(&pid, argv[0], actions.Get(), nullptr, argv.data(), envp.data());
-    if (spawned != 0)
-        throw std::runtime_error("cannot run " + argText[0] + ": " + std::strerror(spawned));
+    // Between fork and exec the child calls only async-signal-safe functions; every text it
+    // needs is made before. Files rather than pipes for the output: the program may fill both
+    // streams without waiting for a reader.
+    const pid_t pid = ::fork();
+    if (pid < 0) throw std::runtime_error("fork: " + std::string(std::strerror(errno)));
+    if (pid == 0) {
+        const int in = ::open("/dev/null", O_RDONLY);
+        const int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 ||
+            ::dup2(err, 2) < 0)
+            ::_exit(126);
+        if (!workFolder.empty() && ::chdir(workFolder.c_str()) != 0) ::_exit(126);
+        if (settings.AddressSpace != 0) {
+            const rlimit limit{settings.AddressSpace, settings.AddressSpace};
+            if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(126);
+        }
+        if (settings.FileSize != 0) {
+            // Ignored, the signal leaves the write to fail with EFBIG (exec keeps SIG_IGN).
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{settings.FileSize, settings.FileSize};
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
+        }
+        if (settings.AsNobody && ::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(126);
+        ::execve(argv[0], argv.data(), envp.data());
+        ::_exit(127);
+    }
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0)
         if (errno != EINTR)

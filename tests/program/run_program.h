@@ -1,6 +1,7 @@
 // Runs the built polyvane executable as a user would, and keeps what it wrote and how it ended.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,11 +15,24 @@ struct ProgramRun {
     std::string Err;   ///< everything written to standard error
 };
 
+/// Where and how a run happens, beyond its arguments.
+struct RunSettings {
+    std::filesystem::path Folder = {}; ///< the working folder; the current one when empty
+    /// A limit on the program's address space (RLIMIT_AS), in bytes; 0 for none.
+    std::uint64_t AddressSpace = 0;
+    /// A limit on the size of the files the program writes (RLIMIT_FSIZE), in bytes; 0 for
+    /// none. A write past it fails with EFBIG ("File too large"), as on a full disk.
+    std::uint64_t FileSize = 0;
+    /// Run as the user and group "nobody" (65534) when the tests run as root, whom no file
+    /// permission stops.
+    bool AsNobody = false;
+};
+
 /// Runs the program with `args` after its name, standard input empty, in the current folder
 /// and the current environment (sanitizer options included), except that it gets no display
 /// platform: a run that should have stayed on the command line but started the viewer ends
 /// at once instead of waiting for a window to close.
-ProgramRun RunProgram(const std::vector<std::string>& args);
+ProgramRun RunProgram(const std::vector<std::string>& args, const RunSettings& settings = {});
 
 /// A new empty folder under the temporary folder, of a name no other process uses, removed
 /// with everything in it when the object goes.

@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <memory>
 #include <thread>
 
 namespace pv {
@@ -81,15 +85,49 @@ TEST(Opening, StopsWhenAskedAndKeepsWhatWasBuilt) {
     }
 }
 
+// A long text of one comment group repeated (the reader skips it, so the model does not
+// grow), handed out as fast as it is asked for. It tells how much of it was read.
+class TLongSource : public ByteSource {
+public:
+    static constexpr std::uint64_t kLength = std::uint64_t{512} << 20;
+
+    TLongSource(std::shared_ptr<std::atomic<std::uint64_t>> handedOut, bool sized)
+        : handedOut_(std::move(handedOut)), sized_(sized) {}
+    std::size_t Read(char* buffer, std::size_t size) override {
+        const std::uint64_t at = *handedOut_;
+        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(size, kLength - at));
+        for (std::size_t i = 0; i < n; ++i)
+            buffer[i] = kText[(at + i) % (sizeof kText - 1)];
+        *handedOut_ += n;
+        return n;
+    }
+    std::uint64_t SizeHint() const override { return sized_ ? kLength : 0; }
+
+private:
+    static constexpr char kText[] = "999\r\nlong comment\r\n";
+    std::shared_ptr<std::atomic<std::uint64_t>> handedOut_;
+    bool sized_;
+};
+
+// The owner's end asks the reading to stop and waits for its thread: the opening has ended
+// (onDone) before the owner is gone, long before the end of the text.
 TEST(Opening, ALeftOpeningStopsWithItsOwner) {
-    const auto held = std::make_shared<test::THeldText>(Strip(20000), 64 << 10);
-    {
-        TOpening opening("held.dxf", Held(held));
-        held->Allow(1);
-        held->WaitForPieces(1);
-        held->Allow(SIZE_MAX);
-    } // asks the reading to stop and waits for it
-    SUCCEED();
+    for (const bool sized : {false, true}) {
+        SCOPED_TRACE(sized ? "two threads" : "one thread");
+        const auto handedOut = std::make_shared<std::atomic<std::uint64_t>>(0);
+        TOpenSettings settings;
+        settings.OpenSource = [handedOut, sized](const std::string&) {
+            return std::make_unique<TLongSource>(handedOut, sized);
+        };
+        std::atomic<bool> ended{false};
+        {
+            TOpening opening("long.dxf", settings, [&ended] { ended = true; });
+            ASSERT_TRUE(Eventually([&] { return opening.Progress().Bytes > (1u << 20); }));
+            EXPECT_FALSE(opening.Done());
+        }
+        EXPECT_TRUE(ended);
+        EXPECT_LT(*handedOut, TLongSource::kLength / 4);
+    }
 }
 
 } // namespace
