@@ -48,8 +48,8 @@ QString AlignedWithBlanks(const QString& text, const QFontMetrics& metrics) {
 }
 
 TAbout::TAbout(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint),
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       ui(std::make_unique<Ui::TAbout>()) {
     ui->setupUi(this);
     // The name and version come from the build, not from the layout.

@@ -11,7 +11,9 @@
 namespace pv {
 
 TColour::TColour(TForm1& form1, QWidget* parent)
-    : QDialog(parent, Qt::Tool), form1_(form1), ui(std::make_unique<Ui::TColour>()) {
+    : QDialog(parent,
+              Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      form1_(form1), ui(std::make_unique<Ui::TColour>()) {
     ui->setupUi(this);
     move(192, 107);
     setFixedSize(size());

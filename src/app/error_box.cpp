@@ -3,7 +3,10 @@
 #include "error_text.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 #include <QString>
 
 #include <cstdio>
@@ -16,6 +19,8 @@ namespace {
 // a gigabyte must not make the box lay out a gigabyte of text.
 constexpr std::size_t kShownHead = 120;
 constexpr std::size_t kShownTail = 60;
+/// Room beside a caption for the window manager's buttons and margins, in pixels.
+constexpr int kCaptionAllowance = 120;
 
 ErrorSink& Sink() {
     static ErrorSink sink;
@@ -26,10 +31,20 @@ ErrorSink& Sink() {
 void ShowBox(std::string_view message) {
     std::string shown = ElideMiddle(message, kShownHead, kShownTail);
     if (NeedsFullStop(message)) shown += '.';
-    QMessageBox box(QMessageBox::Critical, QString::fromUtf8(kApplicationTitle),
+    const QString title = QString::fromUtf8(kApplicationTitle);
+    QMessageBox box(QMessageBox::Critical, title,
                     QString::fromUtf8(shown.data(), static_cast<qsizetype>(shown.size())),
-                    QMessageBox::Ok, QApplication::activeWindow());
+                    QMessageBox::Ok, QApplication::activeWindow(),
+                    Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                        Qt::WindowCloseButtonHint);
     box.setTextFormat(Qt::PlainText);
+    // Wide enough for the caption, which the window manager would otherwise cut short.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        const int width =
+            QFontMetrics(QApplication::font()).horizontalAdvance(title) + kCaptionAllowance;
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
     box.exec();
 }
 

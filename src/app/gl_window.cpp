@@ -93,6 +93,7 @@ void TGlWindow::DestroyContext() {
 void TGlWindow::SwapBuffers() {
     if (!context_ || !isExposed()) return;
     if (!overlay_.isEmpty()) DrawOverlay();
+    if (OnPresent) OnPresent();
     context_->swapBuffers(this);
     ++framesPresented_;
     if (OnNextPresent) {

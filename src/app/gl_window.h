@@ -68,6 +68,9 @@ public:
 
     /// Called once, after the next frame that reaches the screen; then cleared.
     std::function<void()> OnNextPresent;
+    /// Called before every frame that reaches the screen is presented, with the scene's
+    /// context current (the frame's GL state can be read).
+    std::function<void()> OnPresent;
 
     /// Mouse events: shift state and position in device pixels.
     std::function<void(TShiftState, int x, int y)> OnMouseDown;

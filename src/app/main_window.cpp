@@ -2,6 +2,7 @@
 
 #include "about_box.h"
 #include "colour_dialog.h"
+#include "dialog_show.h"
 #include "elided_label.h"
 #include "error_box.h"
 #include "file_dialogs.h"
@@ -11,6 +12,7 @@
 #include "recent_menu.h"
 #include "timings.h"
 #include "ui_main_window.h"
+#include "view_focus.h"
 #include "viewer/frame_rate.h"
 #include "viewer/model_load.h"
 #include "viewer/picture_file.h"
@@ -107,6 +109,9 @@ TForm1::TForm1(TViewerEnvironment environment, QWidget* parent)
     ConnectViewCommands();
     FitLayoutToFont();
     PlaceWindow();
+    focus_ = new TViewFocus(
+        *this, *viewContainer_, *view_, *ui->coolBar,
+        {ColourEdit(1), ColourEdit(2), ColourEdit(3), ColourEdit(4), ColourEdit(5), ColourEdit(6)});
     Guarded([this] { openStartupFile(); });
 }
 
@@ -279,6 +284,7 @@ void TForm1::ShowOpening(const std::string& fileName, TOpening::TResult read,
     statusPanel2_->SetFullText(QString::fromStdString(outcome.Summary),
                                QString::fromStdString(outcome.SummaryWhole));
     ShowModelState();
+    focus_->Give();
 }
 
 void TForm1::InstallOpening(TOpening::TResult read) {
@@ -307,8 +313,7 @@ void TForm1::InstallOpening(TOpening::TResult read) {
     if (model_.Entity) BringControlsInLine();
     if (complete) {
         if (TimingsWanted()) view_->OnNextPresent = [] { ReportTiming("first frame shown"); };
-        model_.Repaint();
-        viewContainer_->setFocus();
+        if (view_->isExposed()) model_.Repaint();
     } else {
         PaintEmptyView();
     }
@@ -384,17 +389,11 @@ void TForm1::onViewMouseUp(TShiftState, int, int) {
 }
 
 void TForm1::onColour() {
-    if (!colour_) return;
-    colour_->show();
-    colour_->raise();
-    colour_->activateWindow();
+    if (colour_) ShowDialog(*colour_);
 }
 
 void TForm1::onAbout() {
-    if (!about_) return;
-    about_->show();
-    about_->raise();
-    about_->activateWindow();
+    if (about_) ShowDialog(*about_);
 }
 
 void TForm1::ShowRenderMode(QAction* item) {
@@ -469,7 +468,11 @@ QStringList TForm1::RecentFiles() const {
 }
 
 void TForm1::ViewChanged() {
+    // A frame that no one sees is time lost before the first one that is: the view draws once
+    // it is on the screen, at the size it has there.
+    if (!view_->isExposed()) return;
     if (!model_.ViewChanged(view_->PixelWidth(), view_->PixelHeight())) PaintEmptyView();
+    flow_->WindowShown();
 }
 
 void TForm1::PaintEmptyView() {
@@ -484,7 +487,11 @@ void TForm1::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    settings_->SetWindowRect(QRect(pos(), size()));
+    // A maximised window keeps the place it is restored to: its frame offset is the same.
+    const QPoint frame = pos() - geometry().topLeft();
+    const QRect normal = isMaximized() ? normalGeometry() : geometry();
+    settings_->SetWindowRect(QRect(normal.topLeft() + frame, normal.size()));
+    settings_->SetWindowMaximized(isMaximized());
     settings_->Sync();
     Guarded([this] { releaseModel(); });
     event->accept();

@@ -38,6 +38,7 @@ class TElidedLabel;
 class TGlWindow;
 class TProgressPanel;
 class TRecentMenu;
+class TViewFocus;
 
 /// What the main window takes from its surroundings, so tests can fix it.
 struct TViewerEnvironment {
@@ -193,6 +194,7 @@ private:
     TElidedLabel* statusPanel2_ = nullptr;
     TProgressPanel* progressPanel_ = nullptr; ///< in the status bar, shown while opening
     std::unique_ptr<TRecentMenu> recent_;
+    TViewFocus* focus_ = nullptr; ///< a child of the window
     std::unique_ptr<TOpeningFlow> flow_;
     TColour* colour_ = nullptr;
     TAbout* about_ = nullptr;

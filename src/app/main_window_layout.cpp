@@ -90,18 +90,19 @@ void TForm1::FitLayoutToFont() {
 void TForm1::PlaceWindow() {
     const int height = ui->menuBar->sizeHint().height() + ui->coolBar->sizeHint().height() +
                        kViewHeight + ui->statusBar->sizeHint().height();
-    QRect place(260, 82, kViewWidth, height);
-    if (const std::optional<QRect> remembered = settings_->WindowRect()) {
-        const QScreen* screen = QGuiApplication::screenAt(remembered->center());
-        if (!screen) screen = QGuiApplication::primaryScreen();
-        const QRect room = screen ? screen->availableGeometry() : *remembered;
-        const TRect placed = PlaceWithin(
-            {remembered->x(), remembered->y(), remembered->width(), remembered->height()},
-            {room.x(), room.y(), room.width(), room.height()}, minimumWidth(), minimumHeight());
-        place = QRect(placed.X, placed.Y, placed.Width, placed.Height);
-    }
-    move(place.topLeft());
-    resize(place.size().expandedTo(minimumSize()));
+    // The place of design, or the one remembered; either brought onto the screen that holds
+    // most of it, which may be smaller (or scaled up) since.
+    const QRect place = settings_->WindowRect().value_or(QRect(260, 82, kViewWidth, height));
+    const QScreen* screen = QGuiApplication::screenAt(place.center());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    const QRect room = screen ? screen->availableGeometry() : place;
+    const TRect placed = PlaceWithin({place.x(), place.y(), place.width(), place.height()},
+                                     {room.x(), room.y(), room.width(), room.height()},
+                                     minimumWidth(), minimumHeight());
+    move(placed.X, placed.Y);
+    resize(QSize(placed.Width, placed.Height).expandedTo(minimumSize()));
+    // Maximised as it was left, with the place above as the one it is restored to.
+    if (settings_->WindowMaximized()) setWindowState(windowState() | Qt::WindowMaximized);
     LayOutNow();
 }
 

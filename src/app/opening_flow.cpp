@@ -109,7 +109,13 @@ TOpening::TResult TOpeningFlow::Run(const std::string& fileName) {
         TOpeningFlow& Flow;
         ~TEnd() {
             Flow.ShowProgress(false);
-            Flow.progressWindow_.reset();
+            // The window that stands in for the main window stays until that one shows: no
+            // moment without a window of the program.
+            if (Flow.progressWindow_ && Flow.progressWindow_->isVisible() &&
+                !Flow.window_.isVisible())
+                Flow.progressWindow_->Finished();
+            else
+                Flow.progressWindow_.reset();
             Flow.opening_.reset();
         }
     } end{*this};
@@ -159,6 +165,10 @@ void TOpeningFlow::ShowProgress(bool shown) {
     // back: the bar and Cancel fit even the narrowest window.
     helpPanel_.hide();
     progressPanel_.show();
+}
+
+void TOpeningFlow::WindowShown() {
+    progressWindow_.reset();
 }
 
 void TOpeningFlow::Cancel() {

@@ -68,6 +68,8 @@ public:
     /// The Cancel button that shows the opening's progress, or null while none shows.
     QPushButton* CancelButton() const;
 
+    /// The main window has shown: the window that stood in for it goes.
+    void WindowShown();
     /// The window's close box: true when the window may close now. While an opening runs,
     /// asks it to stop and returns false; the host's CloseNow follows once it has ended.
     bool MayClose();

@@ -89,7 +89,9 @@ void TProgressPanel::Show(const TReadProgress& progress) {
 }
 
 TProgressWindow::TProgressWindow(const QString& fileName, std::function<void()> cancel)
-    : QWidget(nullptr, Qt::Dialog), panel_(new TProgressPanel(this)), cancel_(std::move(cancel)) {
+    : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowCloseButtonHint),
+      panel_(new TProgressPanel(this)), cancel_(std::move(cancel)) {
     setObjectName(QStringLiteral("OpeningWindow"));
     setWindowTitle(QString::fromUtf8(kApplicationTitle));
     auto* label =
@@ -113,6 +115,13 @@ void TProgressWindow::Show(const TReadProgress& progress) {
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     show();
+}
+
+void TProgressWindow::Finished() {
+    panel_->Bar()->setRange(0, kSteps);
+    panel_->Bar()->setValue(kSteps);
+    panel_->CancelButton()->setEnabled(false);
+    cancel_ = [] {};
 }
 
 void TProgressWindow::closeEvent(QCloseEvent* event) {

@@ -10,6 +10,7 @@ const QString kReloadOnChange = QStringLiteral("File/ReloadOnChange");
 const QString kAllMeshes = QStringLiteral("File/ReadAllMeshEntities");
 const QString kRecentFiles = QStringLiteral("File/RecentFiles");
 const QString kWindowRect = QStringLiteral("Window/Rect");
+const QString kWindowMaximized = QStringLiteral("Window/Maximized");
 
 } // namespace
 
@@ -62,6 +63,14 @@ std::optional<QRect> TSettings::WindowRect() const {
 
 void TSettings::SetWindowRect(const QRect& rect) {
     if (store_) store_->setValue(kWindowRect, rect);
+}
+
+bool TSettings::WindowMaximized() const {
+    return store_ && store_->value(kWindowMaximized, false).toBool();
+}
+
+void TSettings::SetWindowMaximized(bool maximized) {
+    if (store_) store_->setValue(kWindowMaximized, maximized);
 }
 
 void TSettings::Sync() {

@@ -39,9 +39,13 @@ public:
     QStringList RecentFiles() const;
     void SetRecentFiles(const QStringList& files);
 
-    /// The main window's place (frame position) and size (client area); none at first.
+    /// The main window's place (frame position) and size (client area); none at first. For a
+    /// maximised window, the place it is restored to.
     std::optional<QRect> WindowRect() const;
     void SetWindowRect(const QRect& rect);
+    /// The main window was maximised; not at first.
+    bool WindowMaximized() const;
+    void SetWindowMaximized(bool maximized);
 
     /// Writes what is pending to the store.
     void Sync();

@@ -111,8 +111,8 @@ int RunViewer(const std::string& program, std::vector<std::string> fileWords, bo
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/forms/polyvane.png")));
 
     TForm1 form1(TViewerEnvironment::System(std::move(fileWords), allMeshes));
-    TColour colour(form1);
-    TAbout about;
+    TColour colour(form1, &form1);
+    TAbout about(&form1);
     form1.SetDialogs(&colour, &about);
     QObject::connect(&form1, &TForm1::Closed, &application, &QApplication::quit);
 

@@ -56,7 +56,8 @@ std::string ModelInformationText(const TModelInformation& info) {
         for (int s = 0; s < kFaceSources; ++s) {
             text += s == 0 ? " " : ", ";
             text += SourceName(static_cast<TFaceSource>(s));
-            text += " " + Thousands(info.Stats.Faces[s]);
+            text += ' ';
+            text += Thousands(info.Stats.Faces[s]);
         }
         text += "; through INSERT " + Thousands(info.Stats.ThroughInsert) + "\n";
         text += "Skipped:";

@@ -78,6 +78,10 @@ protected:
     /// Creates the windows as the program does, the main window first (its openStartupFile sees
     /// `arguments` as the command line).
     void Start(std::vector<std::string> arguments = {}) {
+        // The dialogs are the main window's children: they go first.
+        About.reset();
+        Colour.reset();
+        Form.reset();
         TViewerEnvironment environment;
         environment.Arguments = std::move(arguments);
         environment.TimeOfDay = [this] { return Clock; };
@@ -87,8 +91,8 @@ protected:
         environment.AllMeshesForThisRun = AllMeshesForThisRun;
         environment.OpenSource = OpenSource;
         Form = std::make_unique<TForm1>(std::move(environment));
-        Colour = std::make_unique<TColour>(*Form);
-        About = std::make_unique<TAbout>();
+        Colour = std::make_unique<TColour>(*Form, Form.get());
+        About = std::make_unique<TAbout>(Form.get());
         Form->SetDialogs(Colour.get(), About.get());
         WatchRepaints();
     }

@@ -177,8 +177,8 @@ public:
         environment.Settings =
             TSettings::IniFile(QString::fromStdString(files_.Path("polyvane.ini").string()));
         form_ = std::make_unique<TForm1>(std::move(environment));
-        colour_ = std::make_unique<TColour>(*form_);
-        about_ = std::make_unique<TAbout>();
+        colour_ = std::make_unique<TColour>(*form_, form_.get());
+        about_ = std::make_unique<TAbout>(form_.get());
         form_->SetDialogs(colour_.get(), about_.get());
         form_->show();
         if (!QTest::qWaitForWindowExposed(form_.get()) ||
