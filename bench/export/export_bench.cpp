@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
                 work / ("export_bench." + std::to_string(::getpid()) + "." + f.Name);
             pv::TExportOptions options;
             options.Format = f.Format;
-            options.Centre = report.Centre;
+            options.Centre = entity.Centre;
             const Clock::time_point begin = Clock::now();
             pv::ExportMesh(entity, out.string(), options);
             f.Seconds.push_back(SecondsSince(begin));

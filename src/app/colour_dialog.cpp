@@ -11,8 +11,8 @@
 namespace pv {
 
 TColour::TColour(TForm1& form1, QWidget* parent)
-    : QDialog(parent,
-              Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint),
       form1_(form1), ui(std::make_unique<Ui::TColour>()) {
     ui->setupUi(this);
     move(192, 107);

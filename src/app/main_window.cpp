@@ -2,6 +2,7 @@
 
 #include "about_box.h"
 #include "colour_dialog.h"
+#include "crisp_icon.h"
 #include "dialog_show.h"
 #include "elided_label.h"
 #include "error_box.h"
@@ -83,8 +84,10 @@ TForm1::TForm1(TViewerEnvironment environment, QWidget* parent)
                                       : std::make_unique<TSettings>()) {
     ui->setupUi(this);
     setWindowTitle(QString::fromUtf8(kApplicationTitle)); // the version from the build
-    ImageList = {QIcon(":/forms/open_folder.xpm"), QIcon(":/forms/solid_cube.xpm"),
-                 QIcon(":/forms/wire_cube.xpm")};
+    ImageList = {CrispIcon(":/forms/open_folder.xpm"), CrispIcon(":/forms/solid_cube.xpm"),
+                 CrispIcon(":/forms/wire_cube.xpm")};
+    ui->openButton->setIcon(ImageList[0]);
+    ui->actionOpen->setIcon(ImageList[0]);
 
     auto view = std::make_unique<TGlWindow>();
     view_ = view.get();
@@ -120,6 +123,8 @@ TForm1::~TForm1() = default;
 void TForm1::SetDialogs(TColour* colour, TAbout* about) {
     colour_ = colour;
     about_ = about;
+    for (QWidget* dialog : {static_cast<QWidget*>(colour), static_cast<QWidget*>(about)})
+        if (dialog) focus_->WatchDialog(*dialog);
 }
 
 void TForm1::ConnectHandlers() {
@@ -465,6 +470,10 @@ QString TForm1::StatusText(int panel) const {
 
 QStringList TForm1::RecentFiles() const {
     return recent_->Files();
+}
+
+bool TForm1::ViewHasKeyboard() const {
+    return focus_->ViewHasKeyboard();
 }
 
 void TForm1::ViewChanged() {

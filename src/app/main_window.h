@@ -135,6 +135,8 @@ public:
     QLineEdit* ColourEdit(int number) const;
     /// The text of a status-bar panel (0..2), whole even where the panel shows it shortened.
     QString StatusText(int panel) const;
+    /// Whether the view has the keyboard (the window is active and the view has the focus).
+    bool ViewHasKeyboard() const;
     /// The remembered recent files, newest first.
     QStringList RecentFiles() const;
 

@@ -87,6 +87,12 @@ void TForm1::FitLayoutToFont() {
     setMinimumSize(width, height);
 }
 
+namespace {
+/// Room kept for the window manager's frame round the main window, in pixels.
+constexpr int kFrameBorder = 4;
+constexpr int kFrameCaption = 30;
+} // namespace
+
 void TForm1::PlaceWindow() {
     const int height = ui->menuBar->sizeHint().height() + ui->coolBar->sizeHint().height() +
                        kViewHeight + ui->statusBar->sizeHint().height();
@@ -96,8 +102,11 @@ void TForm1::PlaceWindow() {
     const QScreen* screen = QGuiApplication::screenAt(place.center());
     if (!screen) screen = QGuiApplication::primaryScreen();
     const QRect room = screen ? screen->availableGeometry() : place;
+    // The window manager's frame goes round the window and is not known before the window
+    // shows: the room left for it is that of a usual frame (a caption and thin borders).
     const TRect placed = PlaceWithin({place.x(), place.y(), place.width(), place.height()},
-                                     {room.x(), room.y(), room.width(), room.height()},
+                                     {room.x(), room.y(), room.width() - 2 * kFrameBorder,
+                                      room.height() - kFrameCaption - kFrameBorder},
                                      minimumWidth(), minimumHeight());
     move(placed.X, placed.Y);
     resize(QSize(placed.Width, placed.Height).expandedTo(minimumSize()));

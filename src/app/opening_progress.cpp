@@ -118,8 +118,6 @@ void TProgressWindow::Show(const TReadProgress& progress) {
 }
 
 void TProgressWindow::Finished() {
-    panel_->Bar()->setRange(0, kSteps);
-    panel_->Bar()->setValue(kSteps);
     panel_->CancelButton()->setEnabled(false);
     cancel_ = [] {};
 }

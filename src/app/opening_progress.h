@@ -47,8 +47,8 @@ class TProgressWindow : public QWidget {
 public:
     TProgressWindow(const QString& fileName, std::function<void()> cancel);
     void Show(const TReadProgress& progress);
-    /// The reading has ended: the bar full, nothing left to cancel; the window stays until
-    /// the main window shows.
+    /// The reading has ended: nothing left to cancel; the window stays until the main window
+    /// shows.
     void Finished();
     QPushButton* CancelButton() const { return panel_->CancelButton(); }
 

@@ -38,8 +38,14 @@ TViewFocus::TViewFocus(QWidget& window, QWidget& container, QWindow& view, QWidg
     container_.installEventFilter(this);
     for (QWidget* edit : edits_)
         edit->installEventFilter(this);
-    connect(qApp, &QApplication::focusChanged, this, [this] { ShowMark(); });
-    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] { ShowMark(); });
+    // The window system's focus and Qt's active window change in steps of their own: the mark
+    // follows each, and the state once the round of events has ended.
+    const auto follow = [this] {
+        ShowMark();
+        QTimer::singleShot(0, this, [this] { ShowMark(); });
+    };
+    connect(qApp, &QApplication::focusChanged, this, follow);
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, follow);
     PlaceMark();
     Give();
 }
@@ -50,25 +56,42 @@ void TViewFocus::Give() {
     ShowMark();
 }
 
+void TViewFocus::WatchDialog(QWidget& dialog) {
+    dialogs_.emplace_back(&dialog);
+    dialog.installEventFilter(this);
+}
+
 void TViewFocus::GiveLater() {
     // After the focus change that is being delivered now has ended.
     QTimer::singleShot(0, this, [this] {
         QWidget* focus = QApplication::focusWidget();
         if (focus != nullptr && focus->window() != &window_) return; // another window took it
-        if (chosen_ != nullptr && focus == chosen_) return;
-        Give();
+        if (chosen_ == nullptr) {
+            Give();
+            return;
+        }
+        // The user's edit keeps the keyboard, wherever the window put it on its return. The
+        // window may not be active yet: its activation comes back through the window system
+        // and brings this round again.
+        if (focus != nullptr && focus != chosen_) chosen_->setFocus(Qt::ActiveWindowFocusReason);
     });
 }
 
 bool TViewFocus::ViewHasKeyboard() const {
     if (!window_.isActiveWindow()) return false;
-    return container_.hasFocus() || QGuiApplication::focusWindow() == &view_;
+    // With no widget focused, the keys go to the window itself, which hands the view's keys to
+    // the view; the view's own window may hold the window system's focus meanwhile.
+    const QWidget* widget = QApplication::focusWidget();
+    return widget == nullptr || widget == &container_;
 }
 
 bool TViewFocus::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::FocusIn: {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (watched != &container_ &&
+            std::find(edits_.begin(), edits_.end(), watched) == edits_.end())
+            break; // a dialog's
         if (watched == &container_) {
             chosen_ = nullptr;
         } else if (Chosen(reason)) {
@@ -83,14 +106,25 @@ bool TViewFocus::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::WindowActivate:
         if (watched == &window_) GiveLater();
         break;
+    case QEvent::Hide: {
+        const bool dialog = std::any_of(dialogs_.begin(), dialogs_.end(),
+                                        [&](const QPointer<QWidget>& d) { return d == watched; });
+        const QWidget* active = QApplication::activeWindow();
+        if (dialog && (active == nullptr || active == watched) && window_.isVisible()) {
+            window_.activateWindow(); // its activation hands the keyboard on
+        }
+        break;
+    }
     case QEvent::Resize:
         if (watched == &markHost_) PlaceMark();
         break;
     default:
         break;
     }
-    if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate)
+    if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate) {
         ShowMark();
+        QTimer::singleShot(0, this, [this] { ShowMark(); });
+    }
     return false;
 }
 

@@ -25,6 +25,9 @@ public:
 
     /// The view takes the keyboard (now, if its window is active; when it next is otherwise).
     void Give();
+    /// When `dialog` closes while it has the keyboard, the main window takes it back: a
+    /// window manager may leave no window active, and a bare X server always does.
+    void WatchDialog(QWidget& dialog);
     /// The view has the keyboard: its window is active and the view or its container has the
     /// focus.
     bool ViewHasKeyboard() const;
@@ -44,6 +47,7 @@ private:
     QWindow& view_;
     QWidget& markHost_;
     std::vector<QWidget*> edits_;
+    std::vector<QPointer<QWidget>> dialogs_;
     QFrame* mark_;             ///< a child of markHost
     QPointer<QWidget> chosen_; ///< the edit the user chose last, if any
 };

@@ -2,6 +2,7 @@
 
 #include "about_box.h"
 #include "colour_dialog.h"
+#include "crisp_icon.h"
 #include "error_box.h"
 #include "main_window.h"
 
@@ -21,6 +22,7 @@
 // Q_INIT_RESOURCE must be used outside any namespace.
 static void InitFormsResource() {
     Q_INIT_RESOURCE(forms);
+    Q_INIT_RESOURCE(icons);
 }
 
 namespace pv {
@@ -108,7 +110,7 @@ int RunViewer(const std::string& program, std::vector<std::string> fileWords, bo
     QApplication::setApplicationName(QStringLiteral("polyvane"));
     QApplication::setApplicationVersion(QString::fromUtf8(kVersion));
     QGuiApplication::setDesktopFileName(QStringLiteral("polyvane"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/forms/polyvane.png")));
+    QApplication::setWindowIcon(ProgramIcon());
 
     TForm1 form1(TViewerEnvironment::System(std::move(fileWords), allMeshes));
     TColour colour(form1, &form1);

@@ -23,7 +23,7 @@ std::optional<TMeshFormat> MeshFormatOf(const std::string& fileName);
 
 struct TExportOptions {
     TMeshFormat Format = TMeshFormat::Stl;
-    /// What the centring took away from every point (TReadReport::Centre): it is added back,
+    /// What the centring took away from every point (Tentity::Centre): it is added back,
     /// in long double, and the sum rounded once to float, so the file holds the drawing's
     /// coordinates.
     TVec3 Centre;

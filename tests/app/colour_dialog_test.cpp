@@ -127,7 +127,9 @@ TEST_F(ColourDialogTest, EnterActsAsOkAndEscapeDoesNothing) {
 TEST_F(ColourDialogTest, LayoutAndTabOrder) {
     EXPECT_EQ(Colour->windowTitle(), "Colour");
     EXPECT_EQ(Colour->size(), QSize(296, 117));
-    EXPECT_TRUE(Colour->windowFlags().testFlag(Qt::Tool));
+    // A small window of the main window's own, with a close button only.
+    EXPECT_EQ(Colour->windowType(), Qt::Dialog);
+    EXPECT_FALSE(Colour->windowFlags() & Qt::WindowMinMaxButtonsHint);
     EXPECT_TRUE(Button("okButton")->isDefault());
     EXPECT_EQ(Button("okButton")->geometry(), QRect(56, 88, 73, 20));
     EXPECT_EQ(Button("cancelButton")->geometry(), QRect(144, 88, 75, 20));

@@ -2,6 +2,7 @@
 // opening, broken-off openings, drags with their frames and readout, and the pictures.
 #include "viewer_fixture.h"
 
+#include "app/crisp_icon.h"
 #include "base/errors.h"
 #include "model_files.h"
 
@@ -128,8 +129,18 @@ TEST_F(MainWindowTest, LayoutHasTheDesignedPlacesAndCaptions) {
     EXPECT_TRUE(Find<QAction>("fileSeparator")->isSeparator());
     EXPECT_TRUE(Find<QAction>("objectSeparator")->isSeparator());
     EXPECT_EQ(Form->ImageList.size(), 3);
-    for (const QIcon& picture : Form->ImageList)
-        EXPECT_EQ(picture.pixmap(16, 16).size(), QSize(16, 16));
+    for (const QIcon& picture : Form->ImageList) {
+        const QImage one = picture.pixmap(16, 16).toImage();
+        EXPECT_EQ(one.size(), QSize(16, 16));
+        // On a screen scaled by two, each pixel of the picture becomes four of the same colour.
+        const QImage two = picture.pixmap(QSize(16, 16), 2.0).toImage();
+        ASSERT_EQ(two.size(), QSize(32, 32));
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x)
+                ASSERT_EQ(two.pixel(x, y), one.pixel(x / 2, y / 2)) << x << ", " << y;
+    }
+    EXPECT_EQ(ProgramIcon().pixmap(256, 256).size(), QSize(256, 256));
+    EXPECT_EQ(ProgramIcon().pixmap(16, 16).size(), QSize(16, 16));
 }
 
 TEST_F(MainWindowTest, ColourEditsFollowEachOtherInTabOrder) {

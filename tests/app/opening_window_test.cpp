@@ -102,6 +102,8 @@ protected:
 TEST_F(OpeningWindowTest, ProgressShowsAndCancelStopsTheReading) {
     Start();
     ShowAndSettle();
+    Form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get(), kPatience));
     Open(Sample("cube.dxf"));
     const QRgb cube = ViewCentre();
     ASSERT_NE(cube, GrabView().pixel(0, 0)) << "the model is not in the middle of the view";
@@ -147,6 +149,8 @@ TEST_F(OpeningWindowTest, ProgressShowsAndCancelStopsTheReading) {
     EXPECT_FALSE(Find<QWidget>("OpeningProgress")->isVisible());
     Settle();
     EXPECT_EQ(ViewCentre(), cube) << "the model shown before is gone";
+    // The keyboard is the view's again, not the Cancel button's neighbour's.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Form->ViewHasKeyboard(); }, kPatience));
     // F5 reads the file shown, not the one whose opening was cancelled.
     Find<QAction>("actionReload")->trigger();
     EXPECT_EQ(Form->Model().Entity->Faces.size(), 12u);
@@ -216,8 +220,10 @@ TEST_F(OpeningWindowTest, CommandLineOpeningHasAProgressWindowOfItsOwn) {
     EXPECT_TRUE(Errors.Messages.empty());
     EXPECT_TRUE(SaysCancelled()) << Form->StatusText(2).toStdString();
     EXPECT_EQ(Form->Model().Entity, nullptr);
+    // It stays until the main window is on the screen, and goes then.
+    ShowAndSettle();
     for (QWidget* w : QApplication::topLevelWidgets())
-        EXPECT_NE(w->objectName(), QStringLiteral("OpeningWindow"));
+        EXPECT_FALSE(w->objectName() == QStringLiteral("OpeningWindow") && w->isVisible());
 }
 
 // --- Reloads and changes of the watched file during an opening --------------------------------
