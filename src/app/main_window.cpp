@@ -113,7 +113,7 @@ TForm1::TForm1(TViewerEnvironment environment, QWidget* parent)
     FitLayoutToFont();
     PlaceWindow();
     focus_ = new TViewFocus(
-        *this, *viewContainer_, *view_, *ui->coolBar,
+        *this, *viewContainer_, *ui->coolBar,
         {ColourEdit(1), ColourEdit(2), ColourEdit(3), ColourEdit(4), ColourEdit(5), ColourEdit(6)});
     Guarded([this] { openStartupFile(); });
 }

@@ -24,9 +24,9 @@ bool Chosen(Qt::FocusReason reason) {
 
 } // namespace
 
-TViewFocus::TViewFocus(QWidget& window, QWidget& container, QWindow& view, QWidget& markHost,
+TViewFocus::TViewFocus(QWidget& window, QWidget& container, QWidget& markHost,
                        std::vector<QWidget*> edits)
-    : QObject(&window), window_(window), container_(container), view_(view), markHost_(markHost),
+    : QObject(&window), window_(window), container_(container), markHost_(markHost),
       edits_(std::move(edits)), mark_(new QFrame(&markHost)) {
     mark_->setObjectName(QStringLiteral("viewFocusMark"));
     mark_->setAutoFillBackground(true);

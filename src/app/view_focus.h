@@ -11,17 +11,15 @@
 
 class QFrame;
 class QWidget;
-class QWindow;
 
 namespace pv {
 
 class TViewFocus : public QObject {
 public:
     /// `window` is the main window, `container` the widget that holds the view's native
-    /// window `view`; the mark lies along the bottom edge of `markHost`, over nothing but its
-    /// margin. `edits` are the widgets that keep the keyboard once the user chose them.
-    TViewFocus(QWidget& window, QWidget& container, QWindow& view, QWidget& markHost,
-               std::vector<QWidget*> edits);
+    /// window; the mark lies along the bottom edge of `markHost`, over nothing but its margin.
+    /// `edits` are the widgets that keep the keyboard once the user chose them.
+    TViewFocus(QWidget& window, QWidget& container, QWidget& markHost, std::vector<QWidget*> edits);
 
     /// The view takes the keyboard (now, if its window is active; when it next is otherwise).
     void Give();
@@ -44,7 +42,6 @@ private:
 
     QWidget& window_;
     QWidget& container_;
-    QWindow& view_;
     QWidget& markHost_;
     std::vector<QWidget*> edits_;
     std::vector<QPointer<QWidget>> dialogs_;
