@@ -6,7 +6,6 @@
 #include <QFrame>
 #include <QTimer>
 #include <QWidget>
-#include <QWindow>
 
 #include <algorithm>
 
