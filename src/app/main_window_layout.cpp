@@ -49,6 +49,13 @@ void TForm1::CreateStatusPanels() {
     statusPanel2_->setObjectName(QStringLiteral("summaryPanel"));
     statusPanel2_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     ui->statusBar->addWidget(statusPanel2_, 1);
+    // The coordinates under the cursor and the measurement, shown while there are any.
+    pointPanel_ = new QLabel(ui->statusBar);
+    pointPanel_->setObjectName(QStringLiteral("pointPanel"));
+    pointPanel_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    pointPanel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    ui->statusBar->addWidget(pointPanel_);
+    pointPanel_->hide();
     statusPanels_[0]->setText(kStatusHelp);
     // Shown only while an opening runs.
     progressPanel_ = new TProgressPanel(ui->statusBar);
