@@ -239,6 +239,15 @@ void TForm1::ShowOpening(const std::string& fileName, TOpening::TResult read,
     focus_->Give();
 }
 
+void TForm1::Reading(bool reading) {
+    if (reading) {
+        statusPanel2_->SetFullText(QString());
+        view_->setCursor(Qt::BusyCursor);
+    } else {
+        view_->unsetCursor();
+    }
+}
+
 void TForm1::InstallOpening(TOpening::TResult read) {
     ReportTiming("model read");
     model_.Release();
@@ -346,7 +355,7 @@ void TForm1::onViewMouseMove(TShiftState shift, int x, int y) {
 void TForm1::onViewMouseUp(TShiftState shift, int x, int y) {
     const std::string text =
         model_.MouseUp(Now(), environment_.DecimalSeparator.toStdString(), shift, x, y);
-    statusPanels_[1]->setText(QString::fromStdString(text));
+    ShowRate(QString::fromStdString(text));
     ShowPointStatus();
 }
 

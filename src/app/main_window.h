@@ -193,6 +193,8 @@ private:
     void CreateStatusPanels();
     void FitLayoutToFont();
     void PlaceWindow();
+    /// The rate panel shows `text`, as wide as it needs; hidden when it is empty.
+    void ShowRate(const QString& text);
     void LayOutNow();
 
     // TOpeningHost
@@ -200,6 +202,8 @@ private:
     void ShowOpening(const std::string& fileName, TOpening::TResult read,
                      const TOpeningOutcome& outcome) override;
     void CloseNow() override { close(); }
+    /// While reading, the last result leaves the status bar and the view shows a busy cursor.
+    void Reading(bool reading) override;
     /// Puts what an opening read in place of the shown model (or leaves the opening broken
     /// off with its error, not reported here) and brings the controls in line.
     void InstallOpening(TOpening::TResult read);

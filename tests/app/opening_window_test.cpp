@@ -432,7 +432,7 @@ TEST_F(ReadingChoiceTest, EmptyReadingNamesTheItem) {
     const QString hint =
         QStringLiteral("No 3DFACE read; 2 faces in polyface meshes: File > Read all mesh entities");
     EXPECT_EQ(Form->StatusText(2), hint);
-    EXPECT_EQ(Find<QLabel>("summaryPanel")->toolTip(), hint);
+    EXPECT_EQ(Find<QLabel>("summaryPanel")->toolTip(), "<p>" + hint.toHtmlEscaped() + "</p>");
     // Drawn across the empty view: the view is not one colour.
     const QImage view = GrabView();
     bool uniform = true;
