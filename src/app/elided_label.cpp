@@ -17,7 +17,10 @@ void TElidedLabel::SetFullText(const QString& text) {
 
 void TElidedLabel::SetFullText(const QString& text, const QString& toolTip) {
     full_ = text;
-    setToolTip(toolTip);
+    // As rich text the tip wraps its lines to a width a reader takes in.
+    setToolTip(toolTip.isEmpty()
+                   ? QString()
+                   : QStringLiteral("<p>") + toolTip.toHtmlEscaped() + QStringLiteral("</p>"));
     Elide();
 }
 

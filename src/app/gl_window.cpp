@@ -161,6 +161,11 @@ int TGlWindow::PixelHeight() const {
     return static_cast<int>(std::lround(height() * devicePixelRatio()));
 }
 
+bool TGlWindow::event(QEvent* event) {
+    if (event->type() == QEvent::Leave && OnMouseLeave) OnMouseLeave();
+    return QWindow::event(event);
+}
+
 void TGlWindow::exposeEvent(QExposeEvent*) {
     if (isExposed() && OnExposed) OnExposed();
 }
@@ -188,7 +193,9 @@ void TGlWindow::wheelEvent(QWheelEvent* event) {
     wheelAngle_ += event->angleDelta().y();
     const int steps = wheelAngle_ / kNotch;
     wheelAngle_ -= steps * kNotch;
-    if (steps != 0 && OnWheel) OnWheel(steps);
+    if (steps == 0 || !OnWheel) return;
+    const QPoint p = DevicePixel(event->position(), devicePixelRatio());
+    OnWheel(steps, p.x(), p.y());
 }
 
 void TGlWindow::keyPressEvent(QKeyEvent* event) {
@@ -221,7 +228,8 @@ void TGlWindow::Forward(const std::function<void(TShiftState, int, int)>& handle
     event->accept();
     if (!handler) return;
     const QPoint p = DevicePixel(event->position(), devicePixelRatio());
-    handler(ShiftState(event->buttons(), event->modifiers()), p.x(), p.y());
+    // A release no longer holds its button in buttons(): it is added, as a press has it.
+    handler(ShiftState(event->buttons() | event->button(), event->modifiers()), p.x(), p.y());
 }
 
 } // namespace pv

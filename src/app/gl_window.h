@@ -72,12 +72,16 @@ public:
     /// context current (the frame's GL state can be read).
     std::function<void()> OnPresent;
 
-    /// Mouse events: shift state and position in device pixels.
+    /// Mouse events: shift state and position in device pixels. A press and a release also
+    /// hold the button that went down or came up.
     std::function<void(TShiftState, int x, int y)> OnMouseDown;
     std::function<void(TShiftState, int x, int y)> OnMouseMove;
     std::function<void(TShiftState, int x, int y)> OnMouseUp;
-    /// Wheel notches over the view, positive away from the user; parts of a notch add up.
-    std::function<void(int steps)> OnWheel;
+    /// The cursor left the view.
+    std::function<void()> OnMouseLeave;
+    /// Wheel notches over the view, positive away from the user, and the cursor's pixel;
+    /// parts of a notch add up.
+    std::function<void(int steps, int x, int y)> OnWheel;
     /// A key pressed while the view has the keyboard; returns whether it was used.
     std::function<bool(int key, Qt::KeyboardModifiers modifiers)> OnKey;
     /// The window became visible or was uncovered.
@@ -86,6 +90,7 @@ public:
     std::function<void()> OnResized;
 
 protected:
+    bool event(QEvent* event) override;
     void exposeEvent(QExposeEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

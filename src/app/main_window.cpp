@@ -163,63 +163,15 @@ void TForm1::ConnectHandlers() {
     view_->OnMouseDown = mouse(&TForm1::onViewMouseDown);
     view_->OnMouseMove = mouse(&TForm1::onViewMouseMove);
     view_->OnMouseUp = mouse(&TForm1::onViewMouseUp);
-    view_->OnWheel = [this](int steps) {
-        if (ui->viewPanel->isEnabled()) Guarded([&] { onViewWheel(steps); });
+    view_->OnWheel = [this](int steps, int x, int y) {
+        if (ui->viewPanel->isEnabled()) Guarded([&] { onViewWheel(steps, x, y); });
     };
+    view_->OnMouseLeave = [this] { Guarded([this] { onViewMouseLeave(); }); };
     view_->OnKey = [this](int key, Qt::KeyboardModifiers modifiers) {
         return ViewKey(key, modifiers);
     };
     view_->OnExposed = [this] { Guarded([this] { ViewChanged(); }); };
     view_->OnResized = [this] { Guarded([this] { ViewChanged(); }); };
-}
-
-void TForm1::ConnectViewCommands() {
-    struct TCommand {
-        QAction* Item;
-        int Key;
-        Qt::KeyboardModifiers Modifiers;
-        std::function<void()> Run;
-    };
-    const TCommand commands[] = {
-        {ui->actionFit, Qt::Key_Home, Qt::NoModifier,
-         [this] { model_.FitInView(view_->PixelWidth(), view_->PixelHeight()); }},
-        {ui->actionResetView, Qt::Key_Home, Qt::ControlModifier, [this] { model_.ResetView(); }},
-        {ui->actionNearer, Qt::Key_PageUp, Qt::NoModifier, [this] { model_.MoveNearer(1); }},
-        {ui->actionFarther, Qt::Key_PageDown, Qt::NoModifier, [this] { model_.MoveNearer(-1); }},
-        {ui->actionTurnXMinus, Qt::Key_Up, Qt::NoModifier, [this] { model_.Turn(TAxis::X, -5); }},
-        {ui->actionTurnXPlus, Qt::Key_Down, Qt::NoModifier, [this] { model_.Turn(TAxis::X, 5); }},
-        {ui->actionTurnYMinus, Qt::Key_Left, Qt::NoModifier, [this] { model_.Turn(TAxis::Y, -5); }},
-        {ui->actionTurnYPlus, Qt::Key_Right, Qt::NoModifier, [this] { model_.Turn(TAxis::Y, 5); }},
-        {ui->actionTurnZMinus, Qt::Key_Left, Qt::ShiftModifier,
-         [this] { model_.Turn(TAxis::Z, -5); }},
-        {ui->actionTurnZPlus, Qt::Key_Right, Qt::ShiftModifier,
-         [this] { model_.Turn(TAxis::Z, 5); }},
-    };
-    // The keys are no shortcuts of the items: a shortcut would also take them from the colour
-    // edits. The window and the view hand them on instead (ViewKey); the menu shows them.
-    for (const TCommand& command : commands) {
-        connect(command.Item, &QAction::triggered, this, Handler(command.Run));
-        viewKeys_.push_back({command.Key, command.Modifiers, command.Item});
-    }
-}
-
-bool TForm1::ViewKey(int key, Qt::KeyboardModifiers modifiers) {
-    modifiers &= ~Qt::KeypadModifier;
-    for (const TViewKey& bound : viewKeys_) {
-        if (bound.Key != key || bound.Modifiers != modifiers) continue;
-        if (bound.Command->isEnabled()) bound.Command->trigger();
-        return true;
-    }
-    return false;
-}
-
-void TForm1::keyPressEvent(QKeyEvent* event) {
-    // Keys that an edit leaves (Up, Page Up, ...) come here too: they stay with the edit.
-    if (!qobject_cast<QLineEdit*>(focusWidget()) && ViewKey(event->key(), event->modifiers())) {
-        event->accept();
-        return;
-    }
-    QMainWindow::keyPressEvent(event);
 }
 
 double TForm1::Now() const {
@@ -292,6 +244,15 @@ void TForm1::ShowOpening(const std::string& fileName, TOpening::TResult read,
     focus_->Give();
 }
 
+void TForm1::Reading(bool reading) {
+    if (reading) {
+        statusPanel2_->SetFullText(QString());
+        view_->setCursor(Qt::BusyCursor);
+    } else {
+        view_->unsetCursor();
+    }
+}
+
 void TForm1::InstallOpening(TOpening::TResult read) {
     ReportTiming("model read");
     model_.Release();
@@ -328,7 +289,12 @@ void TForm1::ShowModelState() {
     const bool shown = model_.HasManipulator();
     for (QAction* item : ui->viewMenu->actions())
         item->setEnabled(shown);
+    // The projection is kept for the next model; the information says "no model".
+    ui->actionOrthographic->setEnabled(true);
+    ui->actionModelInformation->setEnabled(true);
+    ShowHeldCommands();
     ui->actionSavePicture->setEnabled(shown);
+    ui->actionExportMesh->setEnabled(shown);
     ui->actionReload->setEnabled(!flow_->ShownFile().empty());
 }
 
@@ -336,6 +302,7 @@ void TForm1::BringControlsInLine() {
     ShowRenderMode(ui->actionSolid);
     for (QToolButton* button : {ui->holdRotZ, ui->holdRotX, ui->holdRotY, ui->holdDepth})
         button->setChecked(false);
+    ui->actionMeasure->setChecked(false);
     // The new scene's background and the new entity's colour; no change handler runs.
     const char* const texts[6] = {"51", "153", "204", "120", "170", "210"};
     for (int i = 1; i <= 6; ++i) {
@@ -376,21 +343,30 @@ void TForm1::onOpenRecent(const std::string& fileName) {
     DoFileOpen();
 }
 
-void TForm1::onViewWheel(int steps) {
-    model_.Wheel(steps);
+void TForm1::onViewWheel(int steps, int x, int y) {
+    model_.WheelAt(steps, x, y);
+    ShowPointStatus();
 }
 
-void TForm1::onViewMouseDown(TShiftState, int, int) {
-    model_.MouseDown(Now());
+void TForm1::onViewMouseDown(TShiftState shift, int x, int y) {
+    model_.MouseDown(Now(), shift, x, y);
 }
 
 void TForm1::onViewMouseMove(TShiftState shift, int x, int y) {
     model_.MouseMove(shift, x, y);
+    ShowPointStatus();
 }
 
-void TForm1::onViewMouseUp(TShiftState, int, int) {
-    const std::string text = model_.MouseUp(Now(), environment_.DecimalSeparator.toStdString());
-    statusPanels_[1]->setText(QString::fromStdString(text));
+void TForm1::onViewMouseUp(TShiftState shift, int x, int y) {
+    const std::string text =
+        model_.MouseUp(Now(), environment_.DecimalSeparator.toStdString(), shift, x, y);
+    ShowRate(QString::fromStdString(text));
+    ShowPointStatus();
+}
+
+void TForm1::onViewMouseLeave() {
+    model_.MouseLeft();
+    ShowPointStatus();
 }
 
 void TForm1::onColour() {
@@ -402,17 +378,15 @@ void TForm1::onAbout() {
 }
 
 void TForm1::ShowRenderMode(QAction* item) {
-    QAction* const items[3] = {ui->actionSolid, ui->actionWireframe, ui->actionPoints};
+    QAction* const items[4] = {ui->actionSolid, ui->actionWireframe, ui->actionPoints,
+                               ui->actionSolidEdges};
+    for (QAction* each : items)
+        each->setChecked(each == item);
+    // The tool bar has three buttons: solid with edges shows as Solid there.
+    const QAction* shown = item == ui->actionSolidEdges ? ui->actionSolid : item;
     QToolButton* const buttons[3] = {ui->solidButton, ui->wireframeButton, ui->pointsButton};
-    for (int i = 0; i < 3; ++i) {
-        items[i]->setChecked(false);
-        buttons[i]->setChecked(false);
-    }
-    for (int i = 0; i < 3; ++i) {
-        if (items[i] != item) continue;
-        items[i]->setChecked(true);
-        buttons[i]->setChecked(true);
-    }
+    for (int i = 0; i < 3; ++i)
+        buttons[i]->setChecked(items[i] == shown);
 }
 
 void TForm1::onRenderMode(QAction* sender) {
@@ -435,6 +409,7 @@ void TForm1::onRenderPoints() {
 
 void TForm1::SetBlocked(QToolButton* button, int slot) {
     model_.SetBlocked(slot, button->isChecked());
+    ShowHeldCommands();
 }
 
 void TForm1::onHoldRotZ() {
@@ -465,6 +440,7 @@ QLineEdit* TForm1::ColourEdit(int number) const {
 
 QString TForm1::StatusText(int panel) const {
     if (panel == 2) return statusPanel2_->FullText();
+    if (panel == 3) return pointPanel_->text();
     return panel >= 0 && panel < 2 ? statusPanels_[panel]->text() : QString();
 }
 

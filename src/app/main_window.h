@@ -7,6 +7,7 @@
 #include "opening_flow.h"
 #include "settings.h"
 #include "viewer/opening.h"
+#include "viewer/view_keys.h"
 #include "viewer/viewer_model.h"
 
 #include <QIcon>
@@ -127,13 +128,35 @@ public:
     void SavePicture(const std::string& fileName);
     /// Opens a file of File > "Open Recent".
     void onOpenRecent(const std::string& fileName);
-    /// Mouse wheel over the view: `steps` notches, positive away from the user.
-    void onViewWheel(int steps);
+    /// Mouse wheel over the view at pixel (x, y): `steps` notches, positive away from the
+    /// user, toward the point under the cursor.
+    void onViewWheel(int steps, int x, int y);
+    /// The cursor left the view: no coordinates any more.
+    void onViewMouseLeave();
+    /// Runs a view command of the View menu or its key.
+    void RunViewCommand(TViewCommand command);
+    /// Object > "Solid with edges" and its tool button.
+    void onRenderSolidEdges();
+    /// View > "Orthographic", checked or not; remembered.
+    void onOrthographic(bool on);
+    /// View > "Measure distance" on or off (M; Esc leaves).
+    void onMeasure(bool on);
+    /// Edit > Copy: the text of the edit that has the keyboard, else the last measurement.
+    void onCopy();
+    /// View > "Model information...".
+    void onModelInformation();
+    /// File > "Export mesh...": asks for a name, then ExportMeshTo.
+    void onExportMesh();
+    /// Writes the shown model's faces to `fileName` in the format its suffix names.
+    void ExportMeshTo(const std::string& fileName);
+    /// Help > "Mouse and keys".
+    void onHelpKeys();
 
     /// The colour edits backgroundRed to objectBlue (`number` 1..6), which the colour dialog
     /// assigns.
     QLineEdit* ColourEdit(int number) const;
-    /// The text of a status-bar panel (0..2), whole even where the panel shows it shortened.
+    /// The text of a status-bar panel (0..3), whole even where the panel shows it shortened;
+    /// the fourth shows the coordinates under the cursor and the measurement.
     QString StatusText(int panel) const;
     /// Whether the view has the keyboard (the window is active and the view has the focus).
     bool ViewHasKeyboard() const;
@@ -162,9 +185,18 @@ protected:
 private:
     void ConnectHandlers();
     void ConnectViewCommands();
+    void ConnectInspectCommands();
+    /// The menu item of a view command.
+    QAction* CommandItem(TViewCommand command) const;
+    /// Items of a movement that a block button holds are disabled.
+    void ShowHeldCommands();
+    /// The fourth status panel follows the model's StatusText.
+    void ShowPointStatus();
     void CreateStatusPanels();
     void FitLayoutToFont();
     void PlaceWindow();
+    /// The rate panel shows `text`, as wide as it needs; hidden when it is empty.
+    void ShowRate(const QString& text);
     void LayOutNow();
 
     // TOpeningHost
@@ -172,6 +204,8 @@ private:
     void ShowOpening(const std::string& fileName, TOpening::TResult read,
                      const TOpeningOutcome& outcome) override;
     void CloseNow() override { close(); }
+    /// While reading, the last result leaves the status bar and the view shows a busy cursor.
+    void Reading(bool reading) override;
     /// Puts what an opening read in place of the shown model (or leaves the opening broken
     /// off with its error, not reported here) and brings the controls in line.
     void InstallOpening(TOpening::TResult read);
@@ -194,19 +228,22 @@ private:
     QWidget* viewContainer_ = nullptr;
     QLabel* statusPanels_[2] = {nullptr, nullptr};
     TElidedLabel* statusPanel2_ = nullptr;
+    QLabel* pointPanel_ = nullptr;            ///< the fourth panel: coordinates and measurements
     TProgressPanel* progressPanel_ = nullptr; ///< in the status bar, shown while opening
     std::unique_ptr<TRecentMenu> recent_;
     TViewFocus* focus_ = nullptr; ///< a child of the window
     std::unique_ptr<TOpeningFlow> flow_;
     TColour* colour_ = nullptr;
     TAbout* about_ = nullptr;
-    /// The keys of the view commands and the View menu items they run.
-    struct TViewKey {
+    /// The keys of the view commands and the commands they run.
+    struct TBoundKey {
         int Key;
         Qt::KeyboardModifiers Modifiers;
-        QAction* Command;
+        TViewCommand Command;
     };
-    std::vector<TViewKey> viewKeys_;
+    std::vector<TBoundKey> viewKeys_;
+    QWidget* information_ = nullptr; ///< the model information dialog, a child; made on use
+    QWidget* help_ = nullptr;        ///< the help window of mouse and keys, a child
 };
 
 /// Whether a dropped file should be opened: a local file whose name ends in ".dxf" in any

@@ -49,6 +49,13 @@ void TForm1::CreateStatusPanels() {
     statusPanel2_->setObjectName(QStringLiteral("summaryPanel"));
     statusPanel2_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     ui->statusBar->addWidget(statusPanel2_, 1);
+    // The coordinates under the cursor and the measurement, shown while there are any.
+    pointPanel_ = new QLabel(ui->statusBar);
+    pointPanel_->setObjectName(QStringLiteral("pointPanel"));
+    pointPanel_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    pointPanel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    ui->statusBar->addWidget(pointPanel_);
+    pointPanel_->hide();
     statusPanels_[0]->setText(kStatusHelp);
     // Shown only while an opening runs.
     progressPanel_ = new TProgressPanel(ui->statusBar);
@@ -66,7 +73,8 @@ void TForm1::FitLayoutToFont() {
         const int growth = FitCaptions(band);
         if (growth > 0) band->setFixedWidth(band->minimumWidth() + growth);
     }
-    // The help text whole, and the rate panel as wide as its widest readout.
+    // The help text whole. The rate panel is as wide as its readout (ShowRate), hidden while
+    // there is none; the smallest window leaves room for the widest.
     statusPanels_[0]->setFixedWidth(CaptionNeed(statusPanels_[0]));
     int rateWidth = 0;
     for (const std::string& text : WidestRateTexts(environment_.DecimalSeparator.toStdString())) {
@@ -74,14 +82,13 @@ void TForm1::FitLayoutToFont() {
         statusPanels_[1]->setText(QString::fromStdString(text));
         rateWidth = std::max(rateWidth, CaptionNeed(statusPanels_[1]));
     }
-    statusPanels_[1]->clear();
-    statusPanels_[1]->setFixedWidth(rateWidth);
+    ShowRate(QString());
 
     // The smallest window in which nothing overlaps: the wider of the cool bar's rows and
     // the status bar's fixed panels, and the bars' heights with a strip of view between.
     LayOutNow();
-    const int width =
-        std::max(ui->coolBar->sizeHint().width(), ui->statusBar->minimumSizeHint().width());
+    const int width = std::max(ui->coolBar->sizeHint().width(),
+                               ui->statusBar->minimumSizeHint().width() + rateWidth);
     const int height = ui->menuBar->sizeHint().height() + ui->coolBar->sizeHint().height() +
                        kMinViewHeight + ui->statusBar->sizeHint().height();
     setMinimumSize(width, height);
@@ -92,6 +99,17 @@ namespace {
 constexpr int kFrameBorder = 4;
 constexpr int kFrameCaption = 30;
 } // namespace
+
+void TForm1::ShowRate(const QString& text) {
+    QLabel* rate = statusPanels_[1];
+    rate->setText(text);
+    if (text.isEmpty()) {
+        rate->hide();
+        return;
+    }
+    rate->setFixedWidth(CaptionNeed(rate));
+    rate->show();
+}
 
 void TForm1::PlaceWindow() {
     const int height = ui->menuBar->sizeHint().height() + ui->coolBar->sizeHint().height() +

@@ -108,6 +108,7 @@ TOpening::TResult TOpeningFlow::Run(const std::string& fileName) {
     struct TEnd {
         TOpeningFlow& Flow;
         ~TEnd() {
+            Flow.host_.Reading(false);
             Flow.ShowProgress(false);
             // The window that stands in for the main window stays until that one shows: no
             // moment without a window of the program.
@@ -120,6 +121,7 @@ TOpening::TResult TOpeningFlow::Run(const std::string& fileName) {
         }
     } end{*this};
 
+    host_.Reading(true);
     opening_ = std::make_unique<TOpening>(fileName, host_.OpeningSettings());
     // Before the main window shows (the file named on the command line), a small window of
     // its own shows the progress.

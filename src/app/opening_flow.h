@@ -37,6 +37,8 @@ public:
                              const TOpeningOutcome& outcome) = 0;
     /// The window is to close (its close box was used while an opening ran, which has ended).
     virtual void CloseNow() = 0;
+    /// An opening begins reading (true) or has ended, whatever its outcome (false).
+    virtual void Reading(bool) {}
 };
 
 class TOpeningFlow : public QObject {

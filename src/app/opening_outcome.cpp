@@ -64,6 +64,9 @@ TOpeningOutcome DecideOpeningOutcome(const TOpeningEnd& end) {
         reload && end.ModelShown && !end.Error ? TOpeningAction::Replace : TOpeningAction::Install;
     outcome.ErrorBox = end.Error.has_value();
     DescribeRead(end, report, outcome);
+    // A view without a face says why across itself, not only in the status bar.
+    if (!end.Error && end.Faces == 0 && outcome.Overlay.empty())
+        outcome.Overlay = outcome.SummaryWhole;
     return outcome;
 }
 

@@ -48,8 +48,9 @@ struct TOpeningOutcome {
     /// The status bar's text, short and whole (the whole one as a tool tip; the same text
     /// where there is no shorter form).
     std::string Summary, SummaryWhole;
-    /// Across the view, until the next opening that takes the view; empty: nothing. Not
-    /// looked at when the action is Keep, which leaves the view's text as it is.
+    /// Across the view, until the next opening that takes the view; empty: nothing. A
+    /// complete opening that read no face has its whole summary here. Not looked at when the
+    /// action is Keep, which leaves the view's text as it is.
     std::string Overlay;
 };
 

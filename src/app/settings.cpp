@@ -8,6 +8,7 @@ namespace {
 
 const QString kReloadOnChange = QStringLiteral("File/ReloadOnChange");
 const QString kAllMeshes = QStringLiteral("File/ReadAllMeshEntities");
+const QString kOrthographic = QStringLiteral("View/Orthographic");
 const QString kRecentFiles = QStringLiteral("File/RecentFiles");
 const QString kWindowRect = QStringLiteral("Window/Rect");
 const QString kWindowMaximized = QStringLiteral("Window/Maximized");
@@ -28,6 +29,14 @@ std::unique_ptr<TSettings> TSettings::User() {
 std::unique_ptr<TSettings> TSettings::IniFile(const QString& fileName) {
     return std::unique_ptr<TSettings>(
         new TSettings(std::make_unique<QSettings>(fileName, QSettings::IniFormat)));
+}
+
+bool TSettings::Orthographic() const {
+    return store_ && store_->value(kOrthographic, false).toBool();
+}
+
+void TSettings::SetOrthographic(bool on) {
+    if (store_) store_->setValue(kOrthographic, on);
 }
 
 bool TSettings::AllMeshes() const {

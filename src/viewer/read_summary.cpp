@@ -1,11 +1,13 @@
 #include "read_summary.h"
 
+#include "mesh_summary.h"
+
 namespace pv {
 
 namespace {
 
 std::string Count(std::size_t n, const char* one, const char* many) {
-    return std::to_string(n) + ' ' + (n == 1 ? one : many);
+    return Thousands(n) + ' ' + (n == 1 ? one : many);
 }
 
 } // namespace

@@ -275,15 +275,15 @@ void TViewerModel::WheelAt(std::int32_t steps, std::int32_t x, std::int32_t y) {
 
 void TViewerModel::Turn(TAxis axis, float degrees) {
     if (!Manipulator) return;
-    // The block buttons are captioned rX, rY, rZ; each holds the keys that turn about the
-    // axis it names.
+    // Each turn is held by the slot of the drag that turns about the same axis: the left
+    // drag across turns about Z ("rX", msRotationZ), up and down about X ("rY", msRotationX);
+    // the right drag across about Y ("rZ", msRotationY).
     struct TTurn {
         float TVec3::*Angle;
         TMovementSlot Slot;
     };
-    static constexpr TTurn kTurns[3] = {{&TVec3::x, msRotationZ},  // "rX"
-                                        {&TVec3::y, msRotationX},  // "rY"
-                                        {&TVec3::z, msRotationY}}; // "rZ"
+    static constexpr TTurn kTurns[3] = {
+        {&TVec3::x, msRotationX}, {&TVec3::y, msRotationY}, {&TVec3::z, msRotationZ}};
     const TTurn& turn = kTurns[static_cast<int>(axis)];
     if (!Manipulator->Blocked[turn.Slot]) {
         float& angle = Entity->Rotation.*turn.Angle;

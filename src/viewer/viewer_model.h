@@ -154,9 +154,10 @@ public:
     /// change too (orthographic, as the projection's size follows the depth). Held, all
     /// three, by msPositionZ.
     void WheelAt(std::int32_t steps, std::int32_t x, std::int32_t y);
-    /// Turns the model about `axis` by `degrees`. Held by the block button named after the
-    /// axis: "rX" (slot msRotationZ) holds X, "rY" (msRotationX) holds Y, "rZ"
-    /// (msRotationY) holds Z.
+    /// Turns the model about `axis` by `degrees`. Held by the slot of the drag that turns
+    /// about that axis: msRotationX (the left drag up and down, button "rY") holds X,
+    /// msRotationY (the right drag across, "rZ") holds Y, msRotationZ (the left drag across,
+    /// "rX") holds Z.
     void Turn(TAxis axis, float degrees);
     /// Moves the model nearer by `units` (farther when negative); held by msPositionZ.
     void MoveNearer(float units);

@@ -269,7 +269,10 @@ TEST_F(MainWindowTest, FileWithoutFacesSaysSo) {
     EXPECT_TRUE(Errors.Messages.empty());
     ASSERT_NE(Form->Model().Manipulator, nullptr);
     EXPECT_EQ(Form->StatusText(2), "The file holds no 3DFACE entity in its ENTITIES section");
-    EXPECT_TRUE(Near(GrabView().pixel(ViewCentre()), 51, 153, 204));
+    // The view says it too, across its middle; the rest of it is the background.
+    EXPECT_EQ(Form->View().OverlayText(), Form->StatusText(2));
+    EXPECT_FALSE(Near(GrabView().pixel(ViewCentre()), 51, 153, 204));
+    EXPECT_TRUE(Near(GrabView().pixel(5, 5), 51, 153, 204));
 }
 
 TEST_F(MainWindowTest, SecondOpeningReplacesTheModelAndItsColours) {

@@ -117,6 +117,22 @@ TEST(OpeningOutcomeTest, TextsTellWhatWasRead) {
     const TOpeningOutcome outcome = DecideOpeningOutcome(end);
     EXPECT_EQ(outcome.Summary.rfind("5,328 faces", 0), 0u) << outcome.Summary;
     EXPECT_EQ(outcome.Overlay, "");
+
+    // Nothing to show: the view says why, for either reading.
+    TReadReport solids = all;
+    solids.Stats.Skipped["3DSOLID"] = 7;
+    TReadReport faces;
+    faces.EndsWithEof = true;
+    for (const TReadReport* report : {&solids, &faces}) {
+        TOpeningEnd none;
+        none.Report = report;
+        const TOpeningOutcome empty = DecideOpeningOutcome(none);
+        EXPECT_EQ(empty.Overlay, empty.SummaryWhole);
+        EXPECT_FALSE(empty.Overlay.empty());
+    }
+    TOpeningEnd none;
+    none.Report = &solids;
+    EXPECT_NE(DecideOpeningOutcome(none).Overlay.find("ACIS"), std::string::npos);
 }
 
 } // namespace

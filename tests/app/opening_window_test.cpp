@@ -99,6 +99,22 @@ protected:
 // While the reading waits: the view keeps the model shown before and repaints it at a new size,
 // the bar shows a share, other input is dropped. Cancel ends the opening without a box and
 // keeps the model shown before, with its view; the next opening works.
+// While a file is read, the last opening's result leaves the status bar and the view shows
+// a busy cursor; both come back to normal when the opening ends.
+TEST_F(OpeningWindowTest, ReadingClearsTheLastResultAndShowsABusyCursor) {
+    Start();
+    ShowAndSettle();
+    Open(Sample("cube.dxf"));
+    ASSERT_EQ(Form->StatusText(2), "12 faces, 8 points read");
+    WhileHeldOpens([&] {
+        EXPECT_EQ(Form->StatusText(2), "");
+        EXPECT_EQ(Form->View().cursor().shape(), Qt::BusyCursor);
+    });
+    EXPECT_EQ(Form->View().cursor().shape(), Qt::ArrowCursor);
+    EXPECT_NE(Form->StatusText(2), "");
+    EXPECT_TRUE(Errors.Messages.empty());
+}
+
 TEST_F(OpeningWindowTest, ProgressShowsAndCancelStopsTheReading) {
     Start();
     ShowAndSettle();
@@ -438,7 +454,7 @@ TEST_F(ReadingChoiceTest, EmptyReadingNamesTheItem) {
     const QString hint =
         QStringLiteral("No 3DFACE read; 2 faces in polyface meshes: File > Read all mesh entities");
     EXPECT_EQ(Form->StatusText(2), hint);
-    EXPECT_EQ(Find<QLabel>("summaryPanel")->toolTip(), hint);
+    EXPECT_EQ(Find<QLabel>("summaryPanel")->toolTip(), "<p>" + hint.toHtmlEscaped() + "</p>");
     // Drawn across the empty view: the view is not one colour.
     const QImage view = GrabView();
     bool uniform = true;

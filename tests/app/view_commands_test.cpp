@@ -91,23 +91,34 @@ TEST_P(ViewKeysTest, KeyWorksFromTheViewAndTheWindowButNotFromAnEdit) {
     EXPECT_EQ(Model().Rotation, (TVec3{0, 0, 0}));
     EXPECT_EQ(Model().Position.z, -10.0f);
 
-    // Its block button holds it.
+    // Its block button holds it, and its menu item is disabled meanwhile.
+    const QKeySequence sequence(QKeyCombination(c.modifiers, static_cast<Qt::Key>(c.key)));
+    QAction* item = nullptr;
+    for (QAction* each : Find<QMenu>("viewMenu")->actions())
+        if (QKeySequence(each->text().section('\t', 1)) == sequence) item = each;
+    ASSERT_NE(item, nullptr);
     QTest::mouseClick(Find<QToolButton>(c.block), Qt::LeftButton);
+    EXPECT_FALSE(item->isEnabled());
     QTest::keyClick(&Form->View(), static_cast<Qt::Key>(c.key), c.modifiers);
     EXPECT_EQ(Model().Rotation, (TVec3{0, 0, 0}));
     EXPECT_EQ(Model().Position.z, -10.0f);
+    QTest::mouseClick(Find<QToolButton>(c.block), Qt::LeftButton);
+    EXPECT_TRUE(item->isEnabled());
     EXPECT_TRUE(Errors.Messages.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, ViewKeysTest,
     ::testing::Values(
-        KeyCase{"Up", Qt::Key_Up, Qt::NoModifier, {-5, 0, 0}, -10, "holdRotZ"},
-        KeyCase{"Down", Qt::Key_Down, Qt::NoModifier, {5, 0, 0}, -10, "holdRotZ"},
-        KeyCase{"Left", Qt::Key_Left, Qt::NoModifier, {0, -5, 0}, -10, "holdRotX"},
-        KeyCase{"Right", Qt::Key_Right, Qt::NoModifier, {0, 5, 0}, -10, "holdRotX"},
-        KeyCase{"ShiftLeft", Qt::Key_Left, Qt::ShiftModifier, {0, 0, -5}, -10, "holdRotY"},
-        KeyCase{"ShiftRight", Qt::Key_Right, Qt::ShiftModifier, {0, 0, 5}, -10, "holdRotY"},
+        // Each key moves what the drag of its direction moves (the left drag across turns
+        // about Z, up and down about X; the right drag across about Y), and that drag's
+        // button holds it.
+        KeyCase{"Up", Qt::Key_Up, Qt::NoModifier, {-5, 0, 0}, -10, "holdRotX"},
+        KeyCase{"Down", Qt::Key_Down, Qt::NoModifier, {5, 0, 0}, -10, "holdRotX"},
+        KeyCase{"Left", Qt::Key_Left, Qt::NoModifier, {0, 0, -5}, -10, "holdRotZ"},
+        KeyCase{"Right", Qt::Key_Right, Qt::NoModifier, {0, 0, 5}, -10, "holdRotZ"},
+        KeyCase{"ShiftLeft", Qt::Key_Left, Qt::ShiftModifier, {0, -5, 0}, -10, "holdRotY"},
+        KeyCase{"ShiftRight", Qt::Key_Right, Qt::ShiftModifier, {0, 5, 0}, -10, "holdRotY"},
         KeyCase{"PageUp", Qt::Key_PageUp, Qt::NoModifier, {0, 0, 0}, -9, "holdDepth"},
         KeyCase{"PageDown", Qt::Key_PageDown, Qt::NoModifier, {0, 0, 0}, -11, "holdDepth"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -150,12 +161,12 @@ TEST_F(ViewCommandsTest, AfterOpeningTheKeysReachTheView) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == &Form->View(); },
                                 kPatience));
     QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Right);
-    EXPECT_EQ(Model().Rotation, (TVec3{0, 5, 0}));
+    EXPECT_EQ(Model().Rotation, (TVec3{0, 0, 5}));
     bool reloaded = false;
     QObject::connect(Find<QAction>("actionReload"), &QAction::triggered, [&] { reloaded = true; });
     QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_F5);
     EXPECT_TRUE(reloaded);
-    EXPECT_EQ(Model().Rotation, (TVec3{0, 5, 0})); // a reload keeps the view
+    EXPECT_EQ(Model().Rotation, (TVec3{0, 0, 5})); // a reload keeps the view
     EXPECT_TRUE(Errors.Messages.empty());
 }
 
@@ -175,9 +186,13 @@ TEST_F(ViewCommandsTest, DragGoesOnFromWhereAKeyLeftTheModel) {
 TEST_F(ViewCommandsTest, CommandsWaitForAModel) {
     Open(files.Path("missing.dxf"));
     Errors.Messages.clear();
+    // All but the projection, kept for the next model, and the information ("no model").
     for (QAction* item : Find<QMenu>("viewMenu")->actions())
-        EXPECT_FALSE(item->isEnabled()) << item->text().toStdString();
+        EXPECT_EQ(item->isEnabled(), item->objectName() == "actionOrthographic" ||
+                                         item->objectName() == "actionModelInformation")
+            << item->text().toStdString();
     EXPECT_FALSE(Find<QAction>("actionSavePicture")->isEnabled());
+    EXPECT_FALSE(Find<QAction>("actionExportMesh")->isEnabled());
     QTest::keyClick(&Form->View(), Qt::Key_Up);
     QTest::keyClick(&Form->View(), Qt::Key_Home);
     Wheel(120);
@@ -195,24 +210,35 @@ TEST_F(ViewCommandsTest, MenusShowTheNewCommandsWithTheirKeys) {
     QStringList bar;
     for (QAction* menu : Find<QMenuBar>("menuBar")->actions())
         bar << menu->text();
-    EXPECT_EQ(bar, (QStringList{"&File", "&Object", "&View", "&Help"}));
+    EXPECT_EQ(bar, (QStringList{"&File", "&Edit", "&Object", "&View", "&Help"}));
     QStringList file;
     for (QAction* item : Find<QMenu>("fileMenu")->actions())
         file << (item->isSeparator() ? QStringLiteral("-") : item->text());
-    EXPECT_EQ(file,
-              (QStringList{"&Open", "Open Rece&nt", "&Reload", "Reload when the file &changes",
-                           "Read all &mesh entities", "&Save picture...", "-", "E&xit"}));
+    EXPECT_EQ(file, (QStringList{"&Open", "Open Rece&nt", "&Reload",
+                                 "Reload when the file &changes", "Read all &mesh entities",
+                                 "&Save picture...", "&Export mesh...", "-", "E&xit"}));
+    EXPECT_EQ(Find<QAction>("actionOpen")->shortcut(), QKeySequence(QKeySequence::Open));
+    EXPECT_EQ(Find<QAction>("actionExit")->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
+    EXPECT_EQ(Find<QAction>("actionHelpKeys")->shortcut(), QKeySequence(Qt::Key_F1));
+    EXPECT_EQ(Find<QAction>("actionCopy")->shortcut(), QKeySequence(QKeySequence::Copy));
+    EXPECT_EQ(Find<QAction>("actionModelInformation")->shortcut(),
+              QKeySequence(QStringLiteral("Ctrl+I")));
     EXPECT_EQ(Find<QAction>("actionReload")->shortcut(), QKeySequence(Qt::Key_F5));
     EXPECT_EQ(Find<QAction>("actionSavePicture")->shortcut(), QKeySequence(QKeySequence::Save));
     QStringList object;
     for (QAction* item : Find<QMenu>("objectMenu")->actions())
         object << (item->isSeparator() ? QStringLiteral("-") : item->text());
-    EXPECT_EQ(object, (QStringList{"Solid", "Wireframe", "Points", "-", "Colour"}));
+    EXPECT_EQ(object,
+              (QStringList{"Solid", "Wireframe", "Points", "Solid with edges", "-", "Colour"}));
     QStringList keys;
     for (QAction* item : Find<QMenu>("viewMenu")->actions())
         if (!item->isSeparator()) keys << item->text().section('\t', 1);
-    EXPECT_EQ(keys, (QStringList{"Home", "Ctrl+Home", "PgUp", "PgDown", "Up", "Down", "Left",
-                                 "Right", "Shift+Left", "Shift+Right"}));
+    EXPECT_EQ(
+        keys,
+        (QStringList{"Home",    "Ctrl+Home", "PgUp",       "PgDown",      "Up",        "Down",
+                     "Left",    "Right",     "Shift+Left", "Shift+Right", "Ctrl+Left", "Ctrl+Right",
+                     "Ctrl+Up", "Ctrl+Down", "1",          "Ctrl+1",      "3",         "Ctrl+3",
+                     "7",       "Ctrl+7",    "9",          "5",           "M",         ""}));
 }
 
 } // namespace

@@ -35,10 +35,11 @@ protected:
     // No two of `widgets` overlap, and each lies inside `inside`.
     void ExpectApart(const QList<QWidget*>& widgets, const QRect& inside) const {
         for (int i = 0; i < widgets.size(); ++i) {
+            if (!widgets[i]->isVisible()) continue; // a panel hidden while it has nothing
             const QRect a = InForm(widgets[i]);
             EXPECT_TRUE(inside.contains(a)) << widgets[i]->objectName().toStdString();
             for (int j = i + 1; j < widgets.size(); ++j)
-                EXPECT_FALSE(a.intersects(InForm(widgets[j])))
+                EXPECT_FALSE(widgets[j]->isVisible() && a.intersects(InForm(widgets[j])))
                     << widgets[i]->objectName().toStdString() << " overlaps "
                     << widgets[j]->objectName().toStdString();
         }
@@ -108,10 +109,8 @@ TEST_F(WindowLayoutTest, StatusPanelsAreAsWideAsTheirTexts) {
     auto* summary = Find<QLabel>("summaryPanel");
     EXPECT_EQ(help->text(), kHelp);
     EXPECT_GE(help->contentsRect().width(), help->fontMetrics().horizontalAdvance(kHelp));
-    for (const std::string& text : WidestRateTexts("."))
-        EXPECT_GE(rate->contentsRect().width(),
-                  rate->fontMetrics().horizontalAdvance(QString::fromStdString(text)))
-            << text;
+    // No readout yet: the rate panel leaves its room to the third.
+    EXPECT_FALSE(rate->isVisible());
 
     // The slowest rate there is: one move in a drag of just under an hour.
     Open(Sample("cube.dxf"));
@@ -120,13 +119,14 @@ TEST_F(WindowLayoutTest, StatusPanelsAreAsWideAsTheirTexts) {
     Clock = TimeOfDay(12, 59, 59, 999);
     Form->onViewMouseUp(0, 0, 0);
     EXPECT_EQ(Form->StatusText(1), "Frames per second : 0.0002778");
+    EXPECT_TRUE(rate->isVisible());
     EXPECT_TRUE(ClippedCaptions(rate).isEmpty());
 
     // The third panel shortens a long text and carries it whole as its tool tip.
     Open(files.Write("empty.dxf", DxfFile("")));
     const QString whole = "The file holds no 3DFACE entity in its ENTITIES section";
     EXPECT_EQ(Form->StatusText(2), whole);
-    EXPECT_EQ(summary->toolTip(), whole);
+    EXPECT_EQ(summary->toolTip(), "<p>" + whole + "</p>"); // rich text: it wraps
     EXPECT_LE(summary->fontMetrics().horizontalAdvance(summary->text()),
               summary->contentsRect().width());
     if (summary->fontMetrics().horizontalAdvance(whole) > summary->contentsRect().width()) {

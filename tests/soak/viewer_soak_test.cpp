@@ -491,7 +491,7 @@ private:
             {Qt::Key_Left, Qt::ShiftModifier}, {Qt::Key_Right, Qt::ShiftModifier},
             {Qt::Key_PageUp, Qt::NoModifier},  {Qt::Key_PageDown, Qt::NoModifier},
             {Qt::Key_Home, Qt::NoModifier},    {Qt::Key_Home, Qt::ControlModifier},
-            {Qt::Key_Up, Qt::ControlModifier}}; // the last is bound to nothing
+            {Qt::Key_Up, Qt::AltModifier}}; // the last is bound to nothing
         const Key& key = PickFrom(keys);
         const bool toView = Pick(0, 1) == 1;
         Note("key " + QKeySequence(key.Code | key.Modifiers).toString().toStdString() + " to the " +
@@ -506,7 +506,7 @@ private:
 
     void ViewCommand() {
         const char* const items[] = {"actionFit", "actionResetView", "actionNearer",
-                                     "actionTurnZPlus"};
+                                     "actionSpinRight"};
         const char* item = items[Pick(0, 3)];
         Note(std::string("menu ") + item);
         const std::size_t before = reports_.size();

@@ -135,9 +135,9 @@ TEST_P(ViewCommandBlockTest, SlotHoldsItsMovement) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Slots, ViewCommandBlockTest,
-                         ::testing::Values(BlockCase{msRotationZ, {0, 5, 5}, -8},    // "rX"
-                                           BlockCase{msRotationX, {5, 0, 5}, -8},    // "rY"
-                                           BlockCase{msRotationY, {5, 5, 0}, -8},    // "rZ"
+                         ::testing::Values(BlockCase{msRotationZ, {5, 5, 0}, -8},    // "rX"
+                                           BlockCase{msRotationX, {0, 5, 5}, -8},    // "rY"
+                                           BlockCase{msRotationY, {5, 0, 5}, -8},    // "rZ"
                                            BlockCase{msPositionZ, {5, 5, 5}, -10})); // "Z"
 
 TEST_F(ViewCommandTest, FitScalesTheModelAndResetUndoesIt) {
