@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 
