@@ -15,6 +15,7 @@
 #include "ui_main_window.h"
 #include "view_focus.h"
 #include "viewer/frame_rate.h"
+#include "viewer/mesh_summary.h"
 #include "viewer/model_load.h"
 #include "viewer/picture_file.h"
 #include "viewer/startup_file.h"
@@ -70,6 +71,8 @@ TViewerEnvironment TViewerEnvironment::System(std::vector<std::string> arguments
     };
     environment.IsFile = IsExistingRegularFile;
     environment.DecimalSeparator = QLocale().decimalPoint();
+    // One format for every count the window shows: the locale's.
+    SetThousandsSeparator(QLocale().groupSeparator().toStdString());
     environment.Settings = TSettings::User();
     return environment;
 }
@@ -346,6 +349,7 @@ void TForm1::onOpenRecent(const std::string& fileName) {
 void TForm1::onViewWheel(int steps, int x, int y) {
     model_.WheelAt(steps, x, y);
     ShowPointStatus();
+    SettleLater(model_.SettleIn());
 }
 
 void TForm1::onViewMouseDown(TShiftState shift, int x, int y) {
@@ -355,6 +359,7 @@ void TForm1::onViewMouseDown(TShiftState shift, int x, int y) {
 void TForm1::onViewMouseMove(TShiftState shift, int x, int y) {
     model_.MouseMove(shift, x, y);
     ShowPointStatus();
+    SettleLater(model_.SettleIn());
 }
 
 void TForm1::onViewMouseUp(TShiftState shift, int x, int y) {
@@ -362,6 +367,7 @@ void TForm1::onViewMouseUp(TShiftState shift, int x, int y) {
         model_.MouseUp(Now(), environment_.DecimalSeparator.toStdString(), shift, x, y);
     ShowRate(QString::fromStdString(text));
     ShowPointStatus();
+    SettleLater(model_.SettleIn());
 }
 
 void TForm1::onViewMouseLeave() {

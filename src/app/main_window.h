@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@ class QAction;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTimer;
 class QToolButton;
 
 namespace Ui {
@@ -139,6 +141,7 @@ public:
     void onRenderSolidEdges();
     /// View > "Orthographic", checked or not; remembered.
     void onOrthographic(bool on);
+    void onSimplifyWhileMoving(bool on);
     /// View > "Measure distance" on or off (M; Esc leaves).
     void onMeasure(bool on);
     /// Edit > Copy: the text of the edit that has the keyboard, else the last measurement.
@@ -213,6 +216,8 @@ private:
     void ShowModelState();
     void ShowRenderMode(QAction* item);
     void SetBlocked(QToolButton* button, int slot);
+    /// Draws the full frame that follows a movement after `seconds`; none: none is due.
+    void SettleLater(std::optional<double> seconds);
     void ViewChanged();
     void PaintEmptyView();
     /// Runs the view command bound to a key, as the view or the window (not an edit) gets
@@ -231,6 +236,7 @@ private:
     QLabel* pointPanel_ = nullptr;            ///< the fourth panel: coordinates and measurements
     TProgressPanel* progressPanel_ = nullptr; ///< in the status bar, shown while opening
     std::unique_ptr<TRecentMenu> recent_;
+    QTimer* settle_ = nullptr;    ///< the full frame after a simplified movement; a child
     TViewFocus* focus_ = nullptr; ///< a child of the window
     std::unique_ptr<TOpeningFlow> flow_;
     TColour* colour_ = nullptr;

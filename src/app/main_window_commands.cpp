@@ -20,7 +20,11 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QSignalBlocker>
+#include <QTimer>
 
+#include <algorithm>
+#include <cmath>
+#include <optional>
 #include <utility>
 
 namespace pv {
@@ -114,6 +118,17 @@ void TForm1::ConnectInspectCommands() {
             Handler([this] { onModelInformation(); }));
     connect(ui->actionExportMesh, &QAction::triggered, this, Handler([this] { onExportMesh(); }));
     connect(ui->actionHelpKeys, &QAction::triggered, this, Handler([this] { onHelpKeys(); }));
+    connect(ui->actionSimplifyWhileMoving, &QAction::toggled, this,
+            [this](bool on) { Guarded([this, on] { onSimplifyWhileMoving(on); }); });
+    // The full frame that follows a movement drawn with the simplified model.
+    settle_ = new QTimer(this);
+    settle_->setSingleShot(true);
+    connect(settle_, &QTimer::timeout, this, Handler([this] { SettleLater(model_.Settle()); }));
+    {
+        const QSignalBlocker quiet(ui->actionSimplifyWhileMoving);
+        ui->actionSimplifyWhileMoving->setChecked(settings_->SimplifyWhileMoving());
+        model_.Frames.Policy.Enabled = settings_->SimplifyWhileMoving();
+    }
     // The projection chosen last time.
     const QSignalBlocker quiet(ui->actionOrthographic);
     ui->actionOrthographic->setChecked(settings_->Orthographic());
@@ -191,6 +206,7 @@ void TForm1::RunViewCommand(TViewCommand command) {
         CommandItem(command)->trigger();
         break;
     }
+    SettleLater(model_.SettleIn());
 }
 
 bool TForm1::ViewKey(int key, Qt::KeyboardModifiers modifiers) {
@@ -240,6 +256,20 @@ void TForm1::ShowPointStatus() {
 void TForm1::onRenderSolidEdges() {
     ShowRenderMode(ui->actionSolidEdges);
     model_.SetSolidWithEdges();
+}
+
+void TForm1::onSimplifyWhileMoving(bool on) {
+    settings_->SetSimplifyWhileMoving(on);
+    model_.Frames.Policy.Enabled = on;
+    SettleLater(model_.Settle()); // a simplified picture on the screen gives way at once
+}
+
+void TForm1::SettleLater(std::optional<double> seconds) {
+    if (!seconds) {
+        settle_->stop();
+        return;
+    }
+    settle_->start(static_cast<int>(std::ceil(std::max(0.0, *seconds) * 1000)));
 }
 
 void TForm1::onOrthographic(bool on) {

@@ -9,6 +9,7 @@ namespace {
 const QString kReloadOnChange = QStringLiteral("File/ReloadOnChange");
 const QString kAllMeshes = QStringLiteral("File/ReadAllMeshEntities");
 const QString kOrthographic = QStringLiteral("View/Orthographic");
+const QString kSimplifyWhileMoving = QStringLiteral("View/SimplifyWhileMoving");
 const QString kRecentFiles = QStringLiteral("File/RecentFiles");
 const QString kWindowRect = QStringLiteral("Window/Rect");
 const QString kWindowMaximized = QStringLiteral("Window/Maximized");
@@ -37,6 +38,14 @@ bool TSettings::Orthographic() const {
 
 void TSettings::SetOrthographic(bool on) {
     if (store_) store_->setValue(kOrthographic, on);
+}
+
+bool TSettings::SimplifyWhileMoving() const {
+    return !store_ || store_->value(kSimplifyWhileMoving, true).toBool();
+}
+
+void TSettings::SetSimplifyWhileMoving(bool on) {
+    if (store_) store_->setValue(kSimplifyWhileMoving, on);
 }
 
 bool TSettings::AllMeshes() const {

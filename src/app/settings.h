@@ -38,6 +38,9 @@ public:
     /// View > "Orthographic"; off by default.
     bool Orthographic() const;
     void SetOrthographic(bool on);
+    /// View > "Simplify while moving"; on by default.
+    bool SimplifyWhileMoving() const;
+    void SetSimplifyWhileMoving(bool on);
 
     /// The recently opened files, newest first, as stored (absolute names).
     QStringList RecentFiles() const;

@@ -46,13 +46,25 @@ std::vector<std::pair<std::string, std::uint64_t>> BySize(const TMeshStats& stat
     return items;
 }
 
+std::string& ThousandsSeparator() {
+    static std::string separator = ",";
+    return separator;
+}
+
 } // namespace
 
+void SetThousandsSeparator(std::string separator) {
+    ThousandsSeparator() = std::move(separator);
+}
+
 std::string Thousands(std::uint64_t n) {
-    std::string digits = std::to_string(n);
-    for (std::size_t i = digits.size(); i > 3; i -= 3)
-        digits.insert(i - 3, 1, ','); // a character: GCC 12 -Wrestrict is wrong on a text here
-    return digits;
+    const std::string digits = std::to_string(n);
+    std::string marked;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) marked += ThousandsSeparator();
+        marked += digits[i];
+    }
+    return marked;
 }
 
 TSummaryText AllMeshesSummary(std::size_t faces, std::size_t points, const TMeshStats& stats) {

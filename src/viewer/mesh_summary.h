@@ -17,8 +17,13 @@ struct TSummaryText {
     std::string Whole;
 };
 
-/// A count with its thousands marked by commas: "2,738".
+/// A count with its thousands marked: "2,738" (the separator as set below).
 std::string Thousands(std::uint64_t n);
+
+/// The mark between groups of three digits in every count of the texts above: the user's
+/// locale's in the window ("." in German, a narrow no-break space in French), a comma until
+/// set. Set once, before any reading starts.
+void SetThousandsSeparator(std::string separator);
 
 /// After a complete reading of all mesh entities: "5,328 faces; skipped: 3DSOLID x7", and in
 /// whole the points, the sources of the faces and every kind of record left out.

@@ -233,12 +233,11 @@ TEST_F(ViewCommandsTest, MenusShowTheNewCommandsWithTheirKeys) {
     QStringList keys;
     for (QAction* item : Find<QMenu>("viewMenu")->actions())
         if (!item->isSeparator()) keys << item->text().section('\t', 1);
-    EXPECT_EQ(
-        keys,
-        (QStringList{"Home",    "Ctrl+Home", "PgUp",       "PgDown",      "Up",        "Down",
-                     "Left",    "Right",     "Shift+Left", "Shift+Right", "Ctrl+Left", "Ctrl+Right",
-                     "Ctrl+Up", "Ctrl+Down", "1",          "Ctrl+1",      "3",         "Ctrl+3",
-                     "7",       "Ctrl+7",    "9",          "5",           "M",         ""}));
+    EXPECT_EQ(keys, (QStringList{"Home",      "Ctrl+Home",  "PgUp",    "PgDown",     "Up",
+                                 "Down",      "Left",       "Right",   "Shift+Left", "Shift+Right",
+                                 "Ctrl+Left", "Ctrl+Right", "Ctrl+Up", "Ctrl+Down",  "1",
+                                 "Ctrl+1",    "3",          "Ctrl+3",  "7",          "Ctrl+7",
+                                 "9",         "5",          "",        "M",          ""}));
 }
 
 } // namespace

@@ -99,6 +99,20 @@ TEST(MeshSummary, Texts) {
     EXPECT_EQ(Thousands(999), "999");
     EXPECT_EQ(Thousands(1000), "1,000");
     EXPECT_EQ(Thousands(12345678), "12,345,678");
+    // The locale's mark, of one byte or of several.
+    const struct {
+        const char* separator;
+        std::uint64_t n;
+        const char* text;
+    } marks[] = {{".", 1999788, "1.999.788"},
+                 {"\u202f", 12345, "12\u202f345"},
+                 {"'", 100000, "100'000"},
+                 {"", 1234, "1234"}};
+    for (const auto& m : marks) {
+        SetThousandsSeparator(m.separator);
+        EXPECT_EQ(Thousands(m.n), m.text) << m.separator;
+    }
+    SetThousandsSeparator(",");
 }
 
 } // namespace
