@@ -18,6 +18,13 @@ void DescribeRead(const TOpeningEnd& end, const TReadReport& report, TOpeningOut
         outcome.SummaryWhole = summary.Whole;
         return;
     }
+    if (complete && report.Binary && !report.AllMeshes) {
+        // The 3DFACE reading reads text only: say where this file's meshes are read.
+        outcome.Summary = BinaryFileHint();
+        outcome.SummaryWhole = outcome.Summary;
+        outcome.Overlay = outcome.Summary;
+        return;
+    }
     if (complete && report.Other) {
         if (const std::optional<TSummaryText> hint = OtherReadingHint(*report.Other)) {
             outcome.Summary = hint->Short;

@@ -1,6 +1,7 @@
 #include "info.h"
 
 #include "base/errors.h"
+#include "mesh_summary.h"
 #include "model_load.h"
 #include "sha256.h"
 
@@ -156,6 +157,7 @@ ModelInfo LoadModelInfo(const std::string& file, const TOpenSettings& settings) 
         info.Error = CurrentErrorMessage();
     }
     info.Stats = report.Stats;
+    if (report.Binary && !report.AllMeshes) info.Note = BinaryFileHint();
     info.ReadSeconds = times.Read;
     info.NormalsSeconds = times.Normals;
     info.CentreSeconds = times.Centre;
@@ -193,6 +195,7 @@ std::string InfoJson(const ModelInfo& info) {
     out += info.Digest;
     out += "\", \"error\": ";
     out += info.Error ? JsonString(*info.Error) : std::string("null");
+    if (!info.Note.empty()) out += ", \"note\": " + JsonString(info.Note);
     if (info.AllMeshes) {
         out += ", \"reading\": \"all\", \"faces_from\": {";
         for (int s = 0; s < kFaceSources; ++s) {

@@ -22,6 +22,9 @@ struct ModelInfo {
     double ReadSeconds = 0, NormalsSeconds = 0, CentreSeconds = 0;
     bool AllMeshes = false; ///< read for all mesh entities
     TMeshStats Stats;       ///< what the reading of all mesh entities found
+    /// A remark on what was read, for "note": the hint of a binary file that the 3DFACE
+    /// reading leaves empty. Empty: no remark.
+    std::string Note;
 };
 
 /// Opens `file` as the viewer does (LoadModel, with `settings`), stopping at the first
@@ -37,10 +40,10 @@ ModelInfo LoadModelInfo(const std::string& file, bool allMeshes = false);
 std::string ModelDigest(const Tentity& entity);
 
 /// One JSON object on one line: "file", "faces", "points", "bbox_min", "bbox_max", "digest",
-/// "error", with the reading of all mesh entities "reading" ("all"), "faces_from" (triangles by
-/// source: "3DFACE", "polyface", "polygon mesh", "MESH", and the part of them "through INSERT") and
-/// "skipped" (records that gave no face, by entity type and by reason), then the seconds of the
-/// steps.
+/// "error", "note" when there is one, with the reading of all mesh entities "reading" ("all"),
+/// "faces_from" (triangles by source: "3DFACE", "polyface", "polygon mesh", "MESH", and the part of
+/// them "through INSERT") and "skipped" (records that gave no face, by entity type and by reason),
+/// then the seconds of the steps.
 std::string InfoJson(const ModelInfo& info);
 
 } // namespace pv

@@ -119,5 +119,32 @@ TEST(OpeningOutcomeTest, TextsTellWhatWasRead) {
     EXPECT_EQ(outcome.Overlay, "");
 }
 
+// A binary file leaves the 3DFACE reading empty without an error: the status bar and the
+// view say which reading reads it; the reading of all mesh entities just says what it built.
+TEST(OpeningOutcomeTest, ABinaryFileNamesTheReadingThatReadsIt) {
+    const std::string hint =
+        "Binary DXF file: its meshes are read with File > Read all mesh entities";
+    TReadReport binary;
+    binary.Binary = true;
+    binary.EndsWithEof = true;
+    for (const TOpeningCause cause : {kOpen, kReload, kOnChange}) {
+        TOpeningEnd end;
+        end.Cause = cause;
+        end.Report = &binary;
+        const TOpeningOutcome outcome = DecideOpeningOutcome(end);
+        EXPECT_EQ(outcome.Summary, hint);
+        EXPECT_EQ(outcome.SummaryWhole, hint);
+        EXPECT_EQ(outcome.Overlay, hint);
+    }
+    binary.AllMeshes = true;
+    TOpeningEnd end;
+    end.Faces = 2;
+    end.Points = 4;
+    end.Report = &binary;
+    const TOpeningOutcome all = DecideOpeningOutcome(end);
+    EXPECT_EQ(all.Summary.find("Binary"), std::string::npos) << all.Summary;
+    EXPECT_EQ(all.Overlay, "");
+}
+
 } // namespace
 } // namespace pv

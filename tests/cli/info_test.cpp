@@ -99,6 +99,23 @@ TEST(ModelInfo, TheReadingOfAllMeshEntitiesTellsWhereFacesCameFrom) {
     EXPECT_NE(faces.find("\"error\": null, \"read_seconds\": "), std::string::npos) << faces;
 }
 
+// A binary file: the 3DFACE reading gives nothing, no error and a note naming the reading
+// that reads it; that reading reads it and has nothing to remark.
+TEST(ModelInfo, ABinaryFileGetsANote) {
+    const auto code = [](int c) { return std::string{static_cast<char>(c), '\0'}; };
+    const auto text = [](const char* s) { return std::string(s) + '\0'; };
+    TempFile file(std::string("AutoCAD Binary DXF\r\n\x1a\0", 22) + code(0) + text("SECTION") +
+                  code(2) + text("ENTITIES") + code(0) + text("ENDSEC") + code(0) + text("EOF"));
+    const std::string faces = InfoJson(LoadModelInfo(file.path()));
+    EXPECT_NE(faces.find("\"error\": null, \"note\": \"Binary DXF file: its meshes are read "
+                         "with File > Read all mesh entities\", "),
+              std::string::npos)
+        << faces;
+    const std::string all = InfoJson(LoadModelInfo(file.path(), true));
+    EXPECT_EQ(all.find("note"), std::string::npos) << all;
+    EXPECT_NE(all.find("\"error\": null, \"reading\": \"all\""), std::string::npos) << all;
+}
+
 TEST(ModelInfo, JsonKeepsUtf8AndEscapesOtherBytes) {
     ModelInfo info;
     info.File = "caf\xc3\xa9\n\x01\xff.dxf";
