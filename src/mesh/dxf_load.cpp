@@ -89,7 +89,7 @@ void ReadDxf(Tentity& entity, ByteSource& source, const TDxfReadOptions& options
             }
             binary = stats.Binary;
         } else {
-            const TFaceReading found = Read3dFaces(source, sink, options.Progress);
+            const TFaceReading found = Read3dFaces(source, sink, options.Progress, &stats.Layers);
             if (options.EntitiesFound != nullptr) *options.EntitiesFound = found.EntitiesFound;
             binary = found.Binary;
         }
@@ -98,7 +98,8 @@ void ReadDxf(Tentity& entity, ByteSource& source, const TDxfReadOptions& options
     const auto layers = [&] {
         entity.Layers.clear();
         for (const TLayerEntry& layer : stats.Layers)
-            entity.Layers.push_back({layer.Name, Rgb(layer.Colour, options.Background), layer.On});
+            entity.Layers.push_back(
+                {layer.Name, Rgb(layer.Colour, options.Background), layer.On, layer.InTable});
     };
     try {
         if (two)

@@ -36,8 +36,9 @@ struct TVec3 {
 /// A layer of the drawing a model was read from.
 struct TModelLayer {
     std::string Name;
-    TRgb Colour;    ///< the layer's colour as drawn on the background of the reading
-    bool On = true; ///< the drawing does not mark it off or frozen
+    TRgb Colour;          ///< the layer's colour as drawn on the background of the reading
+    bool On = true;       ///< the drawing does not mark it off or frozen
+    bool InTable = false; ///< the drawing's LAYER table lists it
 };
 
 /// Polygon modes of an entity. Only these three values are ever stored by the viewer;

@@ -173,6 +173,11 @@ ModelInfo LoadModelInfo(const std::string& file, const TOpenSettings& settings) 
         info.BoxMax = hi;
     }
     info.Digest = ModelDigest(entity);
+    info.DrawingColours = settings.DrawingColours;
+    if (settings.DrawingColours) {
+        info.Layers = LayersWithFaces(entity);
+        info.Colours = DistinctFaceColours(entity);
+    }
     return info;
 }
 
@@ -211,6 +216,18 @@ std::string InfoJson(const ModelInfo& info) {
             out += JsonString(what) + ": " + std::to_string(n);
         }
         out += "}";
+    }
+    if (info.DrawingColours) {
+        out += ", \"layers\": [";
+        for (std::size_t i = 0; i < info.Layers.size(); ++i) {
+            const TLayerFaces& l = info.Layers[i];
+            if (i > 0) out += ", ";
+            out += "{\"name\": " + JsonString(l.Name) + ", \"faces\": " + std::to_string(l.Faces) +
+                   ", \"colour\": [" + std::to_string(l.Colour.R) + ", " +
+                   std::to_string(l.Colour.G) + ", " + std::to_string(l.Colour.B) +
+                   "], \"on\": " + (l.On ? "true" : "false") + "}";
+        }
+        out += "], \"colours\": " + std::to_string(info.Colours);
     }
     out += ", ";
     out += seconds;

@@ -19,7 +19,8 @@ using namespace test;
 constexpr TRgb kLight{51, 153, 204}, kDark{30, 30, 30};
 constexpr TRgb kEntityColour{120, 170, 210};
 
-// A one-triangle 3DFACE at x = `at`, with `extra` pairs (layer, colour).
+// A one-triangle 3DFACE (its fourth corner the third) at x = `at`, with `extra` pairs (layer,
+// colour).
 std::string Face(int at, std::initializer_list<TPair> extra = {}) {
     const std::string x = std::to_string(at);
     std::string text = Pairs({{0, "3DFACE"}});
@@ -33,7 +34,10 @@ std::string Face(int at, std::initializer_list<TPair> extra = {}) {
                          {31, "0"},
                          {12, x},
                          {22, "1"},
-                         {32, "0"}});
+                         {32, "0"},
+                         {13, x},
+                         {23, "1"},
+                         {33, "0"}});
 }
 
 std::string Layer(const std::string& name, std::initializer_list<TPair> extra) {
@@ -65,12 +69,12 @@ struct TFaceSeen {
 };
 
 std::vector<TFaceSeen> ReadFaces(const std::string& text, bool colours, TRgb background,
-                                 TReadThreads threads, Tentity& e) {
+                                 TReadThreads threads, Tentity& e, bool allMeshes = true) {
     e.Clear();
     e.SetColour(kEntityColour.R, kEntityColour.G, kEntityColour.B);
     MemorySource source(text);
     TDxfReadOptions options;
-    options.AllMeshes = true;
+    options.AllMeshes = allMeshes;
     options.DrawingColours = colours;
     options.Background = background;
     options.Threads = threads;
@@ -88,11 +92,12 @@ std::vector<TFaceSeen> ReadFaces(const std::string& text, bool colours, TRgb bac
 }
 
 std::vector<TFaceSeen> ReadFaces(const std::string& text, bool colours = true,
-                                 TRgb background = kLight) {
+                                 TRgb background = kLight, bool allMeshes = true) {
     Tentity one, two;
     const std::vector<TFaceSeen> seen =
-        ReadFaces(text, colours, background, TReadThreads::One, one);
-    EXPECT_EQ(ReadFaces(text, colours, background, TReadThreads::Two, two), seen) << "two threads";
+        ReadFaces(text, colours, background, TReadThreads::One, one, allMeshes);
+    EXPECT_EQ(ReadFaces(text, colours, background, TReadThreads::Two, two, allMeshes), seen)
+        << "two threads";
     return seen;
 }
 
@@ -216,6 +221,21 @@ TEST(DrawingColours, EachRule) {
         SCOPED_TRACE(c.Rule);
         EXPECT_EQ(ReadFaces(c.Text), c.Faces);
     }
+}
+
+// The 3DFACE reading follows the same rules for the entities it reads, the LAYER table read
+// on its way to the entities.
+TEST(DrawingColours, The3dFaceReadingFollowsTheRules) {
+    int cases = 0;
+    for (const TRuleCase& c : RuleCases()) {
+        if (c.Text.find("INSERT") != std::string::npos ||
+            c.Text.find("POLYLINE") != std::string::npos)
+            continue;
+        SCOPED_TRACE(c.Rule);
+        ++cases;
+        EXPECT_EQ(ReadFaces(c.Text, true, kLight, false), c.Faces);
+    }
+    EXPECT_GT(cases, 0);
 }
 
 // Without the drawing's colours every face has the entity's colour, and the layers are the

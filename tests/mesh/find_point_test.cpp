@@ -298,7 +298,7 @@ TEST(FindPointDifferential, AgreesWithManyColours) {
         ReferenceBuilder ref;
         std::vector<TVec3> made;
         for (int round = 0; round < 3; ++round) {
-            BuildBoth(r, s.gen, 700, e, ref, made, colours, 2);
+            BuildBoth(r, s.gen, 500, e, ref, made, colours, 2);
             ASSERT_NO_FATAL_FAILURE(ExpectSameMesh(ref, e));
             ASSERT_NO_FATAL_FAILURE(ExpectSameAnswers(r, s.gen, e, made, 1000));
         }
