@@ -3,8 +3,7 @@
 #include "base/errors.h"
 
 #include <algorithm>
-#include <set>
-#include <tuple>
+#include <unordered_set>
 
 namespace pv {
 
@@ -36,9 +35,9 @@ std::vector<TLayerFaces> LayersWithFaces(const Tentity& entity) {
     }
     // The table's layers come first, in its order; the others (listed as they were met)
     // follow by name.
-    const auto firstOther =
-        std::find_if(layers.begin(), layers.end(),
-                     [&](const TLayerFaces& l) { return !entity.Layers[l.Layer].InTable; });
+    const auto firstOther = std::find_if(layers.begin(), layers.end(), [&](const TLayerFaces& l) {
+        return !entity.Layers[l.Layer].InTable;
+    });
     std::stable_sort(firstOther, layers.end(), [&](const TLayerFaces& a, const TLayerFaces& b) {
         return entity.Layers[a.Layer].InTable == entity.Layers[b.Layer].InTable
                    ? a.Name < b.Name
@@ -48,9 +47,14 @@ std::vector<TLayerFaces> LayersWithFaces(const Tentity& entity) {
 }
 
 std::size_t DistinctFaceColours(const Tentity& entity) {
-    std::set<std::tuple<int, int, int>> colours;
-    for (const tface& f : entity.Faces)
-        colours.emplace(f.Colour.R, f.Colour.G, f.Colour.B);
+    std::unordered_set<std::uint32_t> colours;
+    std::uint32_t last = 0xFFFFFFFFu; // no colour: faces of one colour mostly come in runs
+    for (const tface& f : entity.Faces) {
+        const std::uint32_t rgb = std::uint32_t{f.Colour.R} << 16 | f.Colour.G << 8 | f.Colour.B;
+        if (rgb == last) continue;
+        last = rgb;
+        colours.insert(rgb);
+    }
     return colours.size();
 }
 

@@ -28,7 +28,8 @@ std::size_t DistinctFaceColours(const Tentity& entity);
 
 /// The numbers in Tentity::Layers of the layers named in `names` (ASCII case ignored).
 /// Throws PvError "The drawing has no layer NAME" for a name that none has.
-std::vector<std::uint32_t> LayersNamed(const Tentity& entity, const std::vector<std::string>& names);
+std::vector<std::uint32_t> LayersNamed(const Tentity& entity,
+                                       const std::vector<std::string>& names);
 
 /// Leaves out the faces of the layers numbered in `hidden`: the entity is built again from
 /// the other faces, in their order, with their colours, normals and hidden edges; its points
