@@ -149,13 +149,10 @@ TEST(OpeningOutcomeTest, TheSummaryNamesSeveralLayersAndColours) {
         end.Report = &report;
         const TOpeningOutcome outcome = DecideOpeningOutcome(end);
         EXPECT_EQ(outcome.Summary, c.Summary);
-        if (c.AllMeshes)
-            EXPECT_EQ(outcome.SummaryWhole.rfind("2,048 faces and 1,024 points" +
-                                                     LayerColourCounts(c.Layers, c.Colours) +
-                                                     " read",
-                                                 0),
-                      0u)
-                << outcome.SummaryWhole;
+        if (!c.AllMeshes) continue;
+        const std::string whole =
+            "2,048 faces and 1,024 points" + LayerColourCounts(c.Layers, c.Colours) + " read";
+        EXPECT_EQ(outcome.SummaryWhole.rfind(whole, 0), 0u) << outcome.SummaryWhole;
     }
     TReadReport report;
     TOpeningEnd broken;

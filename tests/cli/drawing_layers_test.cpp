@@ -28,10 +28,9 @@ std::string Face(int at, const std::string& layer, int colour) {
 
 // Layers Wall (in the table) and two that are not, b and A: faces 0 and 1 share a corner.
 const std::string kText = Pair(0, "SECTION") + Pair(2, "TABLES") + Pair(0, "LAYER") +
-                          Pair(2, "Wall") + Pair(62, "3") + Pair(0, "ENDSEC") +
-                          Pair(0, "SECTION") + Pair(2, "ENTITIES") + Face(0, "b", 1) +
-                          Face(1, "WALL", 1) + Face(5, "A", 2) + Face(7, "b", 1) +
-                          Pair(0, "ENDSEC") + Pair(0, "EOF");
+                          Pair(2, "Wall") + Pair(62, "3") + Pair(0, "ENDSEC") + Pair(0, "SECTION") +
+                          Pair(2, "ENTITIES") + Face(0, "b", 1) + Face(1, "WALL", 1) +
+                          Face(5, "A", 2) + Face(7, "b", 1) + Pair(0, "ENDSEC") + Pair(0, "EOF");
 
 void Read(Tentity& e, bool colours = true) {
     MemorySource source(kText);
