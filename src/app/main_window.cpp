@@ -3,6 +3,7 @@
 #include "about_box.h"
 #include "colour_dialog.h"
 #include "dialog_show.h"
+#include "drawing_colours_item.h"
 #include "elided_label.h"
 #include "error_box.h"
 #include "file_dialogs.h"
@@ -59,9 +60,11 @@ QString DroppedDxfFile(const QMimeData* data) {
 } // namespace
 
 TViewerEnvironment TViewerEnvironment::System(std::vector<std::string> arguments,
-                                              bool allMeshesForThisRun) {
+                                              bool allMeshesForThisRun,
+                                              bool drawingColoursForThisRun) {
     TViewerEnvironment environment;
     environment.AllMeshesForThisRun = allMeshesForThisRun;
+    environment.DrawingColoursForThisRun = drawingColoursForThisRun;
     environment.Arguments = std::move(arguments);
     environment.TimeOfDay = [] {
         const QTime now = QTime::currentTime();
@@ -100,6 +103,7 @@ TForm1::TForm1(TViewerEnvironment environment, QWidget* parent)
     ui->actionReloadOnChange->setChecked(settings_->ReloadOnChange());
     flow_->SetReloadOnChange(settings_->ReloadOnChange());
     ui->actionReadAllMeshes->setChecked(environment_.AllMeshesForThisRun || settings_->AllMeshes());
+    ShowDrawingColours(*this, model_, environment_.DrawingColoursForThisRun);
     recent_ =
         std::make_unique<TRecentMenu>(*ui->recentMenu, *settings_, environment_.IsFile,
                                       [this](const std::string& name) { onOpenRecent(name); });
@@ -246,6 +250,7 @@ TOpenSettings TForm1::OpeningSettings() const {
     settings.AllMeshes = ui->actionReadAllMeshes->isChecked();
     // A reading of 3DFACEs that finds nothing tells what the other reading would find.
     settings.CountOtherReading = !settings.AllMeshes;
+    AskDrawingColours(settings, model_);
     settings.OpenSource = environment_.OpenSource;
     return settings;
 }

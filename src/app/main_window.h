@@ -55,6 +55,8 @@ struct TViewerEnvironment {
     /// `--all-meshes` on the command line: every mesh entity is read in this run, whatever
     /// the remembered menu item says.
     bool AllMeshesForThisRun = false;
+    /// `--drawing-colours`: the faces take the drawing's own colours in this run.
+    bool DrawingColoursForThisRun = false;
     /// Opens a file for reading; a file of the file system when empty. Tests put a source
     /// here that they can hold back.
     std::function<std::unique_ptr<ByteSource>(const std::string&)> OpenSource;
@@ -62,7 +64,8 @@ struct TViewerEnvironment {
     /// The real clock, file system, locale and the user's settings; `arguments` are the words
     /// of the file name that the command line gives (see Arguments).
     static TViewerEnvironment System(std::vector<std::string> arguments,
-                                     bool allMeshesForThisRun = false);
+                                     bool allMeshesForThisRun = false,
+                                     bool drawingColoursForThisRun = false);
 };
 
 class TForm1 : public QMainWindow, private TOpeningHost {

@@ -508,7 +508,7 @@ void TViewerModel::ChangeColour(const TColourTexts& texts) {
     const std::int32_t blue = TextToInt(texts[5]);
     const std::int32_t green = TextToInt(texts[4]);
     const std::int32_t red = TextToInt(texts[3]);
-    if (Entity) {
+    if (Entity && !DrawingColours) {
         Frames.EntityChanging();
         Entity->Recolour(static_cast<std::uint8_t>(red), static_cast<std::uint8_t>(green),
                          static_cast<std::uint8_t>(blue));
