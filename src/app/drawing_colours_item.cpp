@@ -1,8 +1,10 @@
 #include "drawing_colours_item.h"
 
 #include <QLineEdit>
+#include <QSignalBlocker>
 
 #include <cmath>
+#include <utility>
 
 namespace pv {
 
@@ -17,6 +19,34 @@ void ShowDrawingColours(QWidget& window, TViewerModel& model, bool on) {
         edit->setEnabled(!on);
         edit->setToolTip(on ? QString::fromUtf8(kObjectColourOffTip)
                             : edit->property(own).toString());
+    }
+}
+
+TDrawingColoursItem::TDrawingColoursItem(QMenu& viewMenu, QWidget& window, TViewerModel& model,
+                                         TSettings& settings, bool forThisRun,
+                                         std::function<bool()> readAgain)
+    : QObject(&window), window_(window), model_(model), settings_(settings),
+      forThisRun_(forThisRun), readAgain_(std::move(readAgain)),
+      action_(viewMenu.addAction(QStringLiteral("Drawing's colours"))) {
+    action_->setObjectName(QStringLiteral("actionDrawingColours"));
+    action_->setCheckable(true);
+    action_->setChecked(forThisRun || settings.DrawingColours());
+    ShowDrawingColours(window_, model_, action_->isChecked());
+    connect(action_, &QAction::toggled, this, [this](bool on) { Toggled(on); });
+}
+
+void TDrawingColoursItem::Toggled(bool on) {
+    ShowDrawingColours(window_, model_, on);
+    if (!readAgain_()) {
+        const QSignalBlocker quiet(action_);
+        action_->setChecked(!on);
+        ShowDrawingColours(window_, model_, !on);
+        return;
+    }
+    // A reading asked for on the command line is for that run; a choice in the menu stays.
+    if (!forThisRun_ || !on) {
+        settings_.SetDrawingColours(on);
+        settings_.Sync();
     }
 }
 

@@ -103,7 +103,9 @@ TForm1::TForm1(TViewerEnvironment environment, QWidget* parent)
     ui->actionReloadOnChange->setChecked(settings_->ReloadOnChange());
     flow_->SetReloadOnChange(settings_->ReloadOnChange());
     ui->actionReadAllMeshes->setChecked(environment_.AllMeshesForThisRun || settings_->AllMeshes());
-    ShowDrawingColours(*this, model_, environment_.DrawingColoursForThisRun);
+    new TDrawingColoursItem(*ui->viewMenu, *this, model_, *settings_,
+                            environment_.DrawingColoursForThisRun,
+                            [this] { return ReadShownAgain(); });
     recent_ =
         std::make_unique<TRecentMenu>(*ui->recentMenu, *settings_, environment_.IsFile,
                                       [this](const std::string& name) { onOpenRecent(name); });
@@ -259,7 +261,21 @@ void TForm1::CancelOpening() {
     flow_->Cancel();
 }
 
+bool TForm1::ReadShownAgain() {
+    if (flow_->ShownFile().empty()) return true;
+    const Tentity* const before = model_.Entity.get();
+    // A failed reading shows its error box here, and the caller learns of it by the model.
+    Guarded([this] { flow_->Open(flow_->ShownFile(), TOpeningCause::Reload); });
+    return model_.Entity.get() != before;
+}
+
 void TForm1::onReadAllMeshes(bool on) {
+    // The shown file is read again at once; when that fails the item returns.
+    if (!ReadShownAgain()) {
+        const QSignalBlocker quiet(ui->actionReadAllMeshes);
+        ui->actionReadAllMeshes->setChecked(!on);
+        return;
+    }
     // A reading asked for on the command line is for that run; a choice in the menu stays.
     if (!environment_.AllMeshesForThisRun || !on) {
         settings_->SetAllMeshes(on);

@@ -100,6 +100,9 @@ public:
     /// File > "Read all mesh entities", checked or not; remembered (unless set for the run
     /// on the command line), it applies from the next opening on.
     void onReadAllMeshes(bool on);
+    /// Reads the shown file again keeping the view, as Reload does; true when the model read
+    /// took the shown one's place, or when no file is shown.
+    bool ReadShownAgain();
     void onViewMouseDown(TShiftState shift, int x, int y);
     void onViewMouseMove(TShiftState shift, int x, int y);
     void onViewMouseUp(TShiftState shift, int x, int y);

@@ -8,6 +8,7 @@ namespace {
 
 const QString kReloadOnChange = QStringLiteral("File/ReloadOnChange");
 const QString kAllMeshes = QStringLiteral("File/ReadAllMeshEntities");
+const QString kDrawingColours = QStringLiteral("View/DrawingColours");
 const QString kRecentFiles = QStringLiteral("File/RecentFiles");
 const QString kWindowRect = QStringLiteral("Window/Rect");
 const QString kWindowMaximized = QStringLiteral("Window/Maximized");
@@ -36,6 +37,14 @@ bool TSettings::AllMeshes() const {
 
 void TSettings::SetAllMeshes(bool on) {
     if (store_) store_->setValue(kAllMeshes, on);
+}
+
+bool TSettings::DrawingColours() const {
+    return store_ && store_->value(kDrawingColours, false).toBool();
+}
+
+void TSettings::SetDrawingColours(bool on) {
+    if (store_) store_->setValue(kDrawingColours, on);
 }
 
 bool TSettings::ReloadOnChange() const {

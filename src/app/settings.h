@@ -35,6 +35,10 @@ public:
     bool AllMeshes() const;
     void SetAllMeshes(bool on);
 
+    /// View > "Drawing's colours"; off by default.
+    bool DrawingColours() const;
+    void SetDrawingColours(bool on);
+
     /// The recently opened files, newest first, as stored (absolute names).
     QStringList RecentFiles() const;
     void SetRecentFiles(const QStringList& files);

@@ -447,7 +447,7 @@ void TViewerModel::RestoreViewState(const TViewState& state) {
         Entity->Rotation = state.Rotation;
         Entity->ViewScale = state.ViewScale;
         Entity->RenderMode = state.RenderMode;
-        if (Entity->Colour != state.Colour) {
+        if (Entity->Colour != state.Colour && !DrawingColours) {
             Frames.EntityChanging();
             Entity->Recolour(state.Colour.R, state.Colour.G, state.Colour.B);
         }

@@ -229,7 +229,8 @@ public:
     /// that is not an integer, keeping the components stored before it.
     /// While DrawingColours is set the model is not recoloured (the texts are still read).
     void ChangeColour(const TColourTexts& texts);
-    /// The faces show the drawing's own colours, which the object colour must not replace.
+    /// The faces show the drawing's own colours, which the object colour must not replace
+    /// (neither ChangeColour nor RestoreViewState recolours the model then).
     bool DrawingColours = false;
 
     std::unique_ptr<TsceneGL> Scene;

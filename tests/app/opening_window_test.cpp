@@ -491,5 +491,53 @@ TEST_F(ReadingChoiceTest, TheDrawingsColoursForTheRun) {
     EXPECT_EQ(Form->Model().Entity->Faces[0].Colour, (TRgb{120, 170, 210}));
 }
 
+// View > "Drawing's colours" reads the shown file again at once, keeping the view, and is
+// remembered; a reading that fails keeps the shown model and returns the item. "Read all mesh
+// entities" reads the shown file again the same way.
+TEST_F(ReadingChoiceTest, ChangingAReadingItemReadsTheShownFileAgain) {
+    const std::string red = files.Write(
+        "red.dxf", DxfFile("0\r\n3DFACE\r\n62\r\n1\r\n10\r\n0\r\n20\r\n0\r\n30\r\n0\r\n"
+                           "11\r\n1\r\n21\r\n0\r\n31\r\n0\r\n12\r\n1\r\n22\r\n1\r\n32\r\n0\r\n"
+                           "13\r\n1\r\n23\r\n1\r\n33\r\n0\r\n"));
+    Start();
+    ShowAndSettle();
+    Open(red);
+    QAction* const item = Find<QAction>("actionDrawingColours");
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->isCheckable());
+    EXPECT_FALSE(item->isChecked());
+    EXPECT_EQ(item->text(), QStringLiteral("Drawing's colours"));
+    const auto colour = [&] { return Form->Model().Entity->Faces[0].Colour; };
+    EXPECT_EQ(colour(), (TRgb{120, 170, 210}));
+    Form->Model().Entity->Rotation = {30, 0, 0};
+
+    item->trigger();
+    Settle();
+    EXPECT_EQ(colour(), (TRgb{255, 0, 0}));
+    EXPECT_EQ(Form->Model().Entity->Rotation, (TVec3{30, 0, 0})); // the view is kept
+    EXPECT_TRUE(Form->Settings().DrawingColours());
+    EXPECT_FALSE(Find<QLineEdit>("objectRed")->isEnabled());
+
+    // A reading that fails: the model stays, and so does the item.
+    Tentity* const shown = Form->Model().Entity.get();
+    files.Write("red.dxf", BrokenDxf());
+    item->trigger();
+    Settle();
+    EXPECT_TRUE(item->isChecked());
+    EXPECT_EQ(Form->Model().Entity.get(), shown);
+    EXPECT_EQ(colour(), (TRgb{255, 0, 0}));
+    EXPECT_TRUE(Form->Settings().DrawingColours());
+    EXPECT_FALSE(Find<QLineEdit>("objectRed")->isEnabled());
+    Find<QAction>("actionReadAllMeshes")->trigger();
+    Settle();
+    EXPECT_FALSE(Find<QAction>("actionReadAllMeshes")->isChecked());
+    EXPECT_FALSE(Form->Settings().AllMeshes());
+    EXPECT_EQ(Form->Model().Entity.get(), shown);
+    Errors.Messages.clear();
+
+    Restart();
+    EXPECT_TRUE(Find<QAction>("actionDrawingColours")->isChecked());
+}
+
 } // namespace
 } // namespace pv::test
