@@ -210,7 +210,8 @@ TEST_F(ViewCommandsTest, MenusShowTheNewCommandsWithTheirKeys) {
     EXPECT_EQ(object, (QStringList{"Solid", "Wireframe", "Points", "-", "Colour"}));
     QStringList keys;
     for (QAction* item : Find<QMenu>("viewMenu")->actions())
-        if (!item->isSeparator()) keys << item->text().section('\t', 1);
+        if (!item->isSeparator() && item->objectName() != QStringLiteral("actionDrawingColours"))
+            keys << item->text().section('\t', 1); // the drawing's colours item has no key
     EXPECT_EQ(keys, (QStringList{"Home", "Ctrl+Home", "PgUp", "PgDown", "Up", "Down", "Left",
                                  "Right", "Shift+Left", "Shift+Right"}));
 }
