@@ -2,6 +2,7 @@
 
 #include "base/errors.h"
 #include "polyvane_version.h"
+#include "viewer/drawing_layers.h"
 #include "viewer/info.h"
 #include "viewer/mesh_export.h"
 #include "viewer/model_load.h"
@@ -19,13 +20,15 @@ namespace pv {
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: polyvane [--all-meshes] [FILE.dxf]\n"
-    "       polyvane --info [--all-meshes] FILE.dxf\n"
+    "Usage: polyvane [--all-meshes] [--drawing-colours] [FILE.dxf]\n"
+    "       polyvane --info [--all-meshes] [--drawing-colours] FILE.dxf\n"
     "       polyvane --snapshot OUT.png [--size WxH] [--mode solid|wireframe|points|edges]\n"
     "                [--view front|back|left|right|top|bottom|iso] [--ortho] [--fit]\n"
     "                [--pan X,Y] [--rotate RX,RY,RZ] [--z Z] [--background R,G,B]\n"
-    "                [--colour R,G,B] [--all-meshes] FILE.dxf\n"
-    "       polyvane --export OUT.stl|OUT.obj|OUT.ply [--all-meshes] FILE.dxf\n"
+    "                [--colour R,G,B] [--all-meshes] [--drawing-colours]\n"
+    "                [--layers-off NAME[,NAME...]] FILE.dxf\n"
+    "       polyvane --export OUT.stl|OUT.obj|OUT.ply [--all-meshes]\n"
+    "                [--layers-off NAME[,NAME...]] FILE.dxf\n"
     "       polyvane --thumbnail FILE.dxf OUT.png SIZE [--time-limit S] [--max-input BYTES]\n"
     "       polyvane --help | --version\n"
     "\n"
@@ -42,7 +45,10 @@ constexpr const char* kUsage =
     "                manager's thumbnailer; gives up after S seconds (5) or on a file of\n"
     "                more than BYTES (50000000)\n"
     "  --all-meshes  read every mesh entity: 3DFACE, polyface and polygon meshes, MESH,\n"
-    "                and blocks placed by INSERT\n";
+    "                and blocks placed by INSERT\n"
+    "  --drawing-colours  give the faces the drawing's own colours (entity, layer, block);\n"
+    "                --info then lists the layers and counts the colours\n"
+    "  --layers-off  leave out the faces of the named layers (case ignored)\n";
 
 constexpr unsigned Bit(TCommand command) {
     return 1u << static_cast<unsigned>(command);
@@ -132,6 +138,28 @@ const TOption kOptions[] = {
     {"--all-meshes", 0, "", std::nullopt, kReading,
      [](TCommandLine& line, TValues) {
          line.AllMeshes = true;
+         return true;
+     }},
+    {"--drawing-colours", 0, "", std::nullopt,
+     Bit(TCommand::Viewer) | Bit(TCommand::Info) | Bit(TCommand::Snapshot),
+     [](TCommandLine& line, TValues) {
+         line.DrawingColours = true;
+         return true;
+     }},
+    {"--layers-off", 1, "layer names separated by commas", std::nullopt,
+     Bit(TCommand::Snapshot) | Bit(TCommand::Export),
+     [](TCommandLine& line, TValues v) {
+         std::vector<std::string> names;
+         std::size_t from = 0;
+         for (;;) {
+             const std::size_t comma = v[0].find(',', from);
+             names.push_back(v[0].substr(from, comma - from));
+             if (comma == std::string::npos) break;
+             from = comma + 1;
+         }
+         if (std::any_of(names.begin(), names.end(), [](const auto& n) { return n.empty(); }))
+             return false;
+         line.LayersOff = std::move(names);
          return true;
      }},
     {"--size", 1, "WxH, each from 1 to 16384", std::nullopt, kSnapshot,
@@ -276,6 +304,7 @@ int Info(const TCommandLine& line, std::ostream& out) {
     try {
         TOpenSettings settings;
         settings.AllMeshes = line.AllMeshes;
+        settings.DrawingColours = line.DrawingColours;
         info = LoadModelInfo(line.FileName(), settings);
     } catch (...) {
         info = ModelInfo{};
@@ -292,6 +321,7 @@ int Export(const TCommandLine& line) {
     TOpenSettings settings;
     settings.AllMeshes = line.AllMeshes;
     LoadModel(entity, line.FileName(), settings);
+    LeaveOutLayers(entity, LayersNamed(entity, line.LayersOff));
     TExportOptions options;
     options.Format = *MeshFormatOf(line.ExportOutput);
     options.Centre = entity.Centre;
@@ -303,6 +333,8 @@ int Snapshot(const TCommandLine& line) {
     SnapshotOptions options = line.Snapshot;
     options.File = line.FileName();
     options.AllMeshes = line.AllMeshes;
+    options.DrawingColours = line.DrawingColours;
+    options.LayersOff = line.LayersOff;
     WriteSnapshot(options);
     return 0;
 }

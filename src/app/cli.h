@@ -27,6 +27,10 @@ struct TCommandLine {
     std::vector<std::string> FileWords;
     /// --all-meshes: read every mesh entity (the viewer: for this run only).
     bool AllMeshes = false;
+    /// --drawing-colours: the faces take the drawing's own colours (the viewer: this run).
+    bool DrawingColours = false;
+    /// --layers-off: the layers whose faces --snapshot and --export leave out.
+    std::vector<std::string> LayersOff;
     /// --snapshot: everything but the model, which is FileName().
     SnapshotOptions Snapshot;
     /// --export: the file to write, of a kind its suffix names.

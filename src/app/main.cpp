@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
     if (const auto code = pv::RunOwnOption(args, std::cout, std::cerr, &viewer)) return *code;
 #ifdef POLYVANE_HAVE_VIEWER
     return pv::RunViewer(argc > 0 ? argv[0] : "polyvane", std::move(viewer.FileWords),
-                         viewer.AllMeshes);
+                         viewer.AllMeshes, viewer.DrawingColours);
 #else
     std::cerr << "polyvane: this build has no viewer; use --info\n";
     return 2;

@@ -4,6 +4,7 @@
 #include "colour_dialog.h"
 #include "crisp_icon.h"
 #include "dialog_show.h"
+#include "drawing_colours_item.h"
 #include "elided_label.h"
 #include "error_box.h"
 #include "file_dialogs.h"
@@ -61,9 +62,11 @@ QString DroppedDxfFile(const QMimeData* data) {
 } // namespace
 
 TViewerEnvironment TViewerEnvironment::System(std::vector<std::string> arguments,
-                                              bool allMeshesForThisRun) {
+                                              bool allMeshesForThisRun,
+                                              bool drawingColoursForThisRun) {
     TViewerEnvironment environment;
     environment.AllMeshesForThisRun = allMeshesForThisRun;
+    environment.DrawingColoursForThisRun = drawingColoursForThisRun;
     environment.Arguments = std::move(arguments);
     environment.TimeOfDay = [] {
         const QTime now = QTime::currentTime();
@@ -106,6 +109,9 @@ TForm1::TForm1(TViewerEnvironment environment, QWidget* parent)
     ui->actionReloadOnChange->setChecked(settings_->ReloadOnChange());
     flow_->SetReloadOnChange(settings_->ReloadOnChange());
     ui->actionReadAllMeshes->setChecked(environment_.AllMeshesForThisRun || settings_->AllMeshes());
+    new TDrawingColoursItem(*ui->viewMenu, *this, model_, *settings_,
+                            environment_.DrawingColoursForThisRun,
+                            [this] { return ReadShownAgain(); });
     recent_ =
         std::make_unique<TRecentMenu>(*ui->recentMenu, *settings_, environment_.IsFile,
                                       [this](const std::string& name) { onOpenRecent(name); });
@@ -206,6 +212,7 @@ TOpenSettings TForm1::OpeningSettings() const {
     settings.AllMeshes = ui->actionReadAllMeshes->isChecked();
     // A reading of 3DFACEs that finds nothing tells what the other reading would find.
     settings.CountOtherReading = !settings.AllMeshes;
+    AskDrawingColours(settings, model_);
     settings.OpenSource = environment_.OpenSource;
     return settings;
 }
@@ -214,7 +221,21 @@ void TForm1::CancelOpening() {
     flow_->Cancel();
 }
 
+bool TForm1::ReadShownAgain() {
+    if (flow_->ShownFile().empty()) return true;
+    const Tentity* const before = model_.Entity.get();
+    // A failed reading shows its error box here, and the caller learns of it by the model.
+    Guarded([this] { flow_->Open(flow_->ShownFile(), TOpeningCause::Reload); });
+    return model_.Entity.get() != before;
+}
+
 void TForm1::onReadAllMeshes(bool on) {
+    // The shown file is read again at once; when that fails the item returns.
+    if (!ReadShownAgain()) {
+        const QSignalBlocker quiet(ui->actionReadAllMeshes);
+        ui->actionReadAllMeshes->setChecked(!on);
+        return;
+    }
     // A reading asked for on the command line is for that run; a choice in the menu stays.
     if (!environment_.AllMeshesForThisRun || !on) {
         settings_->SetAllMeshes(on);

@@ -58,6 +58,8 @@ struct TViewerEnvironment {
     /// `--all-meshes` on the command line: every mesh entity is read in this run, whatever
     /// the remembered menu item says.
     bool AllMeshesForThisRun = false;
+    /// `--drawing-colours`: the faces take the drawing's own colours in this run.
+    bool DrawingColoursForThisRun = false;
     /// Opens a file for reading; a file of the file system when empty. Tests put a source
     /// here that they can hold back.
     std::function<std::unique_ptr<ByteSource>(const std::string&)> OpenSource;
@@ -65,7 +67,8 @@ struct TViewerEnvironment {
     /// The real clock, file system, locale and the user's settings; `arguments` are the words
     /// of the file name that the command line gives (see Arguments).
     static TViewerEnvironment System(std::vector<std::string> arguments,
-                                     bool allMeshesForThisRun = false);
+                                     bool allMeshesForThisRun = false,
+                                     bool drawingColoursForThisRun = false);
 };
 
 class TForm1 : public QMainWindow, private TOpeningHost {
@@ -100,6 +103,9 @@ public:
     /// File > "Read all mesh entities", checked or not; remembered (unless set for the run
     /// on the command line), it applies from the next opening on.
     void onReadAllMeshes(bool on);
+    /// Reads the shown file again keeping the view, as Reload does; true when the model read
+    /// took the shown one's place, or when no file is shown.
+    bool ReadShownAgain();
     void onViewMouseDown(TShiftState shift, int x, int y);
     void onViewMouseMove(TShiftState shift, int x, int y);
     void onViewMouseUp(TShiftState shift, int x, int y);

@@ -3,6 +3,7 @@
 #include "error_box.h"
 #include "file_watch.h"
 #include "opening_progress.h"
+#include "viewer/drawing_layers.h"
 #include "viewer/viewer_model.h"
 
 #include <QElapsedTimer>
@@ -76,6 +77,10 @@ void TOpeningFlow::Open(const std::string& fileName, TOpeningCause cause) {
     if (!end.Cancelled) end.Error = ErrorMessage(read.Error);
     end.Faces = read.Entity ? read.Entity->Faces.size() : 0;
     end.Points = read.Entity ? read.Entity->Points.size() : 0;
+    if (read.Entity) {
+        end.Layers = LayersWithFaces(*read.Entity).size();
+        end.Colours = DistinctFaceColours(*read.Entity);
+    }
     end.Report = &read.Report;
     end.ModelShown = model_.HasManipulator();
     end.ShownEndsWithEof = model_.Report.EndsWithEof;

@@ -2,6 +2,7 @@
 
 #include "error_text.h"
 #include "viewer/mesh_summary.h"
+#include "viewer/read_summary.h"
 #include "viewer/status_texts.h"
 
 namespace pv {
@@ -12,10 +13,18 @@ namespace {
 // that the other reading would show.
 void DescribeRead(const TOpeningEnd& end, const TReadReport& report, TOpeningOutcome& outcome) {
     const bool complete = !end.Error;
+    const std::string more = complete ? LayerColourCounts(end.Layers, end.Colours) : "";
     if (complete && report.AllMeshes) {
-        const TSummaryText summary = AllMeshesSummary(end.Faces, end.Points, report.Stats);
+        const TSummaryText summary = AllMeshesSummary(end.Faces, end.Points, report.Stats, more);
         outcome.Summary = summary.Short;
         outcome.SummaryWhole = summary.Whole;
+        return;
+    }
+    if (complete && report.Binary && !report.AllMeshes) {
+        // The 3DFACE reading reads text only: say where this file's meshes are read.
+        outcome.Summary = BinaryFileHint();
+        outcome.SummaryWhole = outcome.Summary;
+        outcome.Overlay = outcome.Summary;
         return;
     }
     if (complete && report.Other) {
@@ -26,7 +35,7 @@ void DescribeRead(const TOpeningEnd& end, const TReadReport& report, TOpeningOut
             return;
         }
     }
-    outcome.Summary = OpeningSummary(end.Faces, end.Points, complete, report.EntitiesFound);
+    outcome.Summary = OpeningSummary(end.Faces, end.Points, complete, report.EntitiesFound, more);
     outcome.SummaryWhole = outcome.Summary;
 }
 

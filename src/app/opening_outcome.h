@@ -28,6 +28,9 @@ struct TOpeningEnd {
     std::optional<std::string> Error;
     /// What was read, as far as it got.
     std::size_t Faces = 0, Points = 0;
+    /// The layers that hold faces and the distinct face colours of what was read: the
+    /// summary names them when there are several.
+    std::size_t Layers = 0, Colours = 0;
     const TReadReport* Report = nullptr; ///< null reads as an empty report
     /// A model opened completely is shown, and whether its file ended with its 0/EOF pair.
     bool ModelShown = false;

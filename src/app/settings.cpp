@@ -10,6 +10,7 @@ const QString kReloadOnChange = QStringLiteral("File/ReloadOnChange");
 const QString kAllMeshes = QStringLiteral("File/ReadAllMeshEntities");
 const QString kOrthographic = QStringLiteral("View/Orthographic");
 const QString kSimplifyWhileMoving = QStringLiteral("View/SimplifyWhileMoving");
+const QString kDrawingColours = QStringLiteral("View/DrawingColours");
 const QString kRecentFiles = QStringLiteral("File/RecentFiles");
 const QString kWindowRect = QStringLiteral("Window/Rect");
 const QString kWindowMaximized = QStringLiteral("Window/Maximized");
@@ -54,6 +55,14 @@ bool TSettings::AllMeshes() const {
 
 void TSettings::SetAllMeshes(bool on) {
     if (store_) store_->setValue(kAllMeshes, on);
+}
+
+bool TSettings::DrawingColours() const {
+    return store_ && store_->value(kDrawingColours, false).toBool();
+}
+
+void TSettings::SetDrawingColours(bool on) {
+    if (store_) store_->setValue(kDrawingColours, on);
 }
 
 bool TSettings::ReloadOnChange() const {

@@ -41,6 +41,9 @@ public:
     /// View > "Simplify while moving"; on by default.
     bool SimplifyWhileMoving() const;
     void SetSimplifyWhileMoving(bool on);
+    /// View > "Drawing's colours"; off by default.
+    bool DrawingColours() const;
+    void SetDrawingColours(bool on);
 
     /// The recently opened files, newest first, as stored (absolute names).
     QStringList RecentFiles() const;

@@ -101,7 +101,8 @@ void PrepareViewer() {
     QApplication::setFont(QFont(QString::fromLatin1(kInterfaceFontFamily), kInterfaceFontPoints));
 }
 
-int RunViewer(const std::string& program, std::vector<std::string> fileWords, bool allMeshes) {
+int RunViewer(const std::string& program, std::vector<std::string> fileWords, bool allMeshes,
+              bool drawingColours) {
     TConnected connected(program);
     QApplication& application = connected.Application();
     PrepareViewer();
@@ -112,7 +113,7 @@ int RunViewer(const std::string& program, std::vector<std::string> fileWords, bo
     QGuiApplication::setDesktopFileName(QStringLiteral("polyvane"));
     QApplication::setWindowIcon(ProgramIcon());
 
-    TForm1 form1(TViewerEnvironment::System(std::move(fileWords), allMeshes));
+    TForm1 form1(TViewerEnvironment::System(std::move(fileWords), allMeshes, drawingColours));
     TColour colour(form1, &form1);
     TAbout about(&form1);
     form1.SetDialogs(&colour, &about);

@@ -13,7 +13,8 @@ namespace pv {
 /// run. Qt sees no argument but `program`, so no word of a file name is taken for one of
 /// Qt's options. Returns the program's exit code. Without a display, writes
 /// kNoDisplayMessage and the reason Qt gives, and ends the program with exit code 1.
-int RunViewer(const std::string& program, std::vector<std::string> fileWords, bool allMeshes);
+int RunViewer(const std::string& program, std::vector<std::string> fileWords, bool allMeshes,
+              bool drawingColours = false);
 
 /// The font every window is laid out for, and its size in points (11 pixels at 96 dpi).
 inline constexpr char kInterfaceFontFamily[] = "DejaVu Sans Condensed";

@@ -259,13 +259,16 @@ public:
 
     /// Holds no geometry, no INSERT and no skipped record.
     bool Empty() const {
-        return Vertices.empty() && Faces.empty() && Inserts.empty() && Skipped.empty();
+        return Vertices.empty() && Faces.empty() && Inserts.empty() && Skipped.empty() &&
+               Styles.empty();
     }
 
     TPointL Base;
     std::vector<TPackedPoint> Vertices;
     std::vector<TFaceItem> Faces; ///< vertex numbers into Vertices
     std::vector<TNested> Inserts;
+    /// The styles of the faces: each with the number of the first face it applies to.
+    std::vector<std::pair<std::size_t, TEntityStyle>> Styles;
     /// Records that gave no face, by their key in the store (TBlockStore::SkipKey).
     std::vector<std::pair<const std::string*, std::uint64_t>> Skipped;
     std::uint64_t OwnFaces = 0;    ///< at most this many triangles from its own faces
@@ -281,6 +284,14 @@ public:
     TBlockOut(TBlockStore& store, std::unique_ptr<TBlock> block)
         : store_(store), block_(std::move(block)) {}
     void BeginEntity() override { first_ = static_cast<std::uint32_t>(block_->Vertices.size()); }
+    void Style(const TEntityStyle& style) override {
+        auto& styles = block_->Styles;
+        if (!styles.empty() && styles.back().second == style) return;
+        if (!styles.empty() && styles.back().first == block_->Faces.size())
+            styles.back().second = style;
+        else
+            styles.emplace_back(block_->Faces.size(), style);
+    }
     std::uint32_t Vertex(const TPointL& p) override {
         block_->Vertices.push_back({Pack(p.x), Pack(p.y), Pack(p.z)});
         return static_cast<std::uint32_t>(block_->Vertices.size()) - 1 - first_;
@@ -317,6 +328,9 @@ class TBlockStore::TModelOut : public TGeometryOut {
 public:
     explicit TModelOut(TBlockStore& store) : store_(store) {}
     void BeginEntity() override { vertices_.clear(); }
+    void Style(const TEntityStyle& style) override {
+        store_.SendStyle(Resolve(style, TPlacingStyle{}, store_.layers_));
+    }
     std::uint32_t Vertex(const TPointL& p) override {
         vertices_.push_back({Stored(p.x), Stored(p.y), Stored(p.z)});
         return static_cast<std::uint32_t>(vertices_.size()) - 1;
@@ -377,7 +391,7 @@ struct TBlockStore::TPlacing {
         }
     }
 
-    void Place(TBlock& block, const TMatrix& m, int level) {
+    void Place(TBlock& block, const TMatrix& m, int level, const TPlacingStyle& around) {
         TBlockStore& s = Store;
         CountPlacement();
         if (s.faces_ + block.OwnFaces > s.limits_.Faces)
@@ -402,9 +416,13 @@ struct TBlockStore::TPlacing {
         const bool mirror = m.Determinant() < 0;
 
         block.Placing = true;
-        std::size_t face = 0;
+        std::size_t face = 0, style = 0;
+        TFaceStyle current = s.sent_;
         const auto emitUpTo = [&](std::size_t end) {
             for (; face < end; ++face) {
+                for (; style < block.Styles.size() && block.Styles[style].first <= face; ++style)
+                    current = Resolve(block.Styles[style].second, around, s.layers_);
+                s.SendStyle(current);
                 const TFaceItem& f = block.Faces[face];
                 const int n = Emit(s.sink_, vertices, f, mirror);
                 s.faces_ += static_cast<std::uint64_t>(n);
@@ -420,7 +438,8 @@ struct TBlockStore::TPlacing {
         try {
             for (TBlock::TNested& nested : block.Inserts) {
                 emitUpTo(nested.FacesBefore);
-                PlaceNested(nested, m, level + 1);
+                PlaceNested(nested, m, level + 1, Within(nested.Insert.Style, around, s.layers_));
+                s.SendStyle(current);
             }
             emitUpTo(block.Faces.size());
         } catch (...) {
@@ -437,7 +456,8 @@ struct TBlockStore::TPlacing {
         ++Store.stats_.Skipped[what];
     }
 
-    void PlaceNested(TBlock::TNested& nested, const TMatrix& outer, int level) {
+    void PlaceNested(TBlock::TNested& nested, const TMatrix& outer, int level,
+                     const TPlacingStyle& around) {
         TBlock* target = Store.Find(nested.Insert.Block);
         if (target == nullptr) return Skip(nested, 1, kMissingBlock);
         if (level > kMaxLevels) return Skip(nested, 2, kNestingOver64);
@@ -446,7 +466,7 @@ struct TBlockStore::TPlacing {
         for (std::int32_t row = 0; row < Rows(insert); ++row)
             for (std::int32_t column = 0; column < Columns(insert); ++column)
                 Place(*target, Compose(outer, InsertMatrix(insert, target->Base, column, row)),
-                      level);
+                      level, around);
     }
 };
 
@@ -523,7 +543,14 @@ void TBlockStore::PlaceTopLevel(const TInsert& insert) {
         progress_->TotalPlacements.fetch_add(placements, std::memory_order_relaxed);
     for (std::int32_t row = 0; row < Rows(insert); ++row)
         for (std::int32_t column = 0; column < Columns(insert); ++column)
-            placing.Place(*block, InsertMatrix(insert, block->Base, column, row), 1);
+            placing.Place(*block, InsertMatrix(insert, block->Base, column, row), 1,
+                          Within(insert.Style, TPlacingStyle{}, layers_));
+}
+
+void TBlockStore::SendStyle(const TFaceStyle& style) {
+    if (style == sent_) return;
+    sent_ = style;
+    sink_.Style(style);
 }
 
 } // namespace pv

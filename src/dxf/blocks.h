@@ -45,6 +45,7 @@ struct TInsert {
     std::int32_t Columns = 1, Rows = 1;
     long double ColumnSpacing = 0, RowSpacing = 0;
     TPointL Extrusion{0, 0, 1};
+    TEntityStyle Style; ///< its layer and colour, which a block's entities may take
 };
 
 /// Where the geometry of the entities goes as they are read.
@@ -55,6 +56,8 @@ public:
     virtual void BeginEntity() = 0;
     /// A vertex of the current entity; returns its number.
     virtual std::uint32_t Vertex(const TPointL& p) = 0;
+    /// The layer and colour of the faces that follow.
+    virtual void Style(const TEntityStyle& style) = 0;
     /// A face of the current entity's vertices.
     virtual void Face(const TFaceItem& face) = 0;
     /// An INSERT, where it stands among the faces.
@@ -100,6 +103,9 @@ public:
     /// The output of model space: faces to the sink at once, INSERTs placed at once.
     TGeometryOut& ModelSpace();
 
+    /// The drawing's layers; the LAYER table goes here before any entity is read.
+    TLayerList& Layers() { return layers_; }
+
     /// Triangles built so far (all sources, model space and placements).
     std::uint64_t FacesBuilt() const { return faces_; }
 
@@ -109,6 +115,8 @@ private:
     struct TPlacing;
 
     void PlaceTopLevel(const TInsert& insert);
+    /// Hands `style` to the sink when it differs from the last one handed on.
+    void SendStyle(const TFaceStyle& style);
     TBlock* Find(const std::string& name) const;
     /// The key under which a skipped record of `what` counts: `what` itself for a reason and
     /// for the first kSkippedTypesByName entity types, else kOtherKinds. Lives as the store.
@@ -128,6 +136,8 @@ private:
     std::unique_ptr<TBlock> empty_;
     std::unordered_set<std::string> skipKeys_;
     std::size_t skipTypes_ = 0; ///< entity types among skipKeys_
+    TLayerList layers_;
+    TFaceStyle sent_; ///< the style the sink has
     std::uint64_t faces_ = 0;
     std::uint64_t placements_ = 0;
     std::uint64_t vertices_ = 0; ///< block vertices transformed

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <exception>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace pv {
@@ -42,9 +43,18 @@ struct TLine {
     float Coordinate() { return RealText ? RealText->Finish() : Real; }
 };
 
-TLine ReadLineOf(TLineReader& in, bool coordinate) {
+// Reads a line; with `text`, keeps its characters there (up to kTextLimit).
+constexpr std::size_t kTextLimit = 4096;
+
+TLine ReadLineOf(TLineReader& in, bool coordinate, std::string* text = nullptr) {
     TLine l;
+    if (text != nullptr) text->clear();
+    const auto keep = [&](std::string_view part) {
+        if (text != nullptr && text->size() < kTextLimit)
+            text->append(part.substr(0, kTextLimit - text->size()));
+    };
     const auto piece = [&](std::string_view text) {
+        keep(text);
         l.Name.Feed(text);
         if (!l.CodeText) l.CodeText.emplace();
         l.CodeText->Feed(text);
@@ -55,6 +65,7 @@ TLine ReadLineOf(TLineReader& in, bool coordinate) {
     };
     in.ReadLine(
         [&](std::string_view line) {
+            keep(line);
             l.Name.Feed(line);
             if (ScanCode(line, l.Code)) {
                 l.Valid = true;
@@ -99,6 +110,53 @@ private:
     bool zero_[3] = {}, section_[3] = {}, two_[3] = {};
 };
 
+// Watches the lines that the search for ENTITIES passes, read as pairs from the first line,
+// for the entries of the LAYER table: a group code 0 LAYER starts one, its 2, 62, 420 and 70
+// are kept, and the next group code 0 ends it. A group code that is no integer is passed over
+// with its value.
+class TLayerWatch {
+public:
+    explicit TLayerWatch(TLayerList& layers) : layers_(layers) {}
+    /// Whether the next line's text is wanted.
+    bool WantsText() const { return !codeNext_ && inLayer_ && code_ == 2 && !named_; }
+    void Push(const TLine& line, const std::string& text) {
+        codeNext_ = !codeNext_;
+        if (!codeNext_) { // a group code
+            code_ = line.Valid ? line.Code : -1;
+            return;
+        }
+        if (code_ == 0) {
+            End();
+            inLayer_ = line.Name.Is("LAYER");
+        } else if (!inLayer_) {
+            return;
+        } else if (code_ == 2 && !named_) {
+            name_ = text;
+            named_ = true;
+        } else if ((code_ == 62 || code_ == 420) && line.Valid) {
+            colour_.Set(code_, line.Code);
+        } else if (code_ == 70 && line.Valid) {
+            flags_ = line.Code;
+        }
+    }
+    /// Ends the entry being read.
+    void End() {
+        if (inLayer_ && named_) layers_.AddTableEntry(name_, colour_, flags_);
+        inLayer_ = named_ = false;
+        colour_ = {};
+        flags_ = 0;
+    }
+
+private:
+    TLayerList& layers_;
+    bool codeNext_ = true;
+    std::int32_t code_ = -1;
+    bool inLayer_ = false, named_ = false;
+    std::string name_;
+    TColourGroups colour_;
+    std::int32_t flags_ = 0;
+};
+
 // Triangles held back until it is known whether they count.
 class THeldFaces : public TFaceSink {
 public:
@@ -120,15 +178,38 @@ private:
 // ENDSEC or the end of the text: corners, and the faces of each 3DFACE handed on when the
 // next group code 0 arrives. A 3DFACE's group 70 marks the edges a picture of edges leaves
 // out; it changes no face, and a value that is no integer hides nothing and is no error.
-void ReadPairs(TLineReader& lines, TFaceSink& sink) {
+//
+// Each 3DFACE's group 8 names its layer and its 62 and 420 give its colour (drawing_style.h);
+// they change no face either, and a colour that is no integer counts as absent.
+void ReadPairs(TLineReader& lines, TFaceSink& sink, TLayerList& layers) {
     TPairReader in(lines);
     TCorner corners[4] = {};
     bool inFace = false;
     std::int32_t invisible = 0;
+    const std::string zero = "0";
+    std::string layerName, lastLayerName = zero;
+    bool layerGiven = false; // else the layer is "0"
+    std::uint32_t layer = TLayerList::kZero;
+    TColourGroups colour;
+    TFaceStyle sent;
     do {
         const std::int32_t code = in.ReadCode();
         if (code == 0) {
-            if (inFace) EmitFace3d(sink, corners, invisible);
+            if (inFace) {
+                const std::string& name = layerGiven ? layerName : zero;
+                if (name != lastLayerName) {
+                    lastLayerName = name;
+                    layer = layers.Use(name);
+                }
+                const TFaceStyle style = Resolve({layer, colour.Entity()}, {}, layers);
+                if (style != sent) {
+                    sent = style;
+                    sink.Style(style);
+                }
+                EmitFace3d(sink, corners, invisible);
+            }
+            layerGiven = false;
+            colour = {};
             invisible = 0;
             const TLineHead name = in.ReadHead();
             inFace = name.Is("3DFACE");
@@ -137,6 +218,12 @@ void ReadPairs(TLineReader& lines, TFaceSink& sink) {
             Coordinate(corners, slot) = in.ReadReal();
         } else if (code == 70) {
             if (!in.ReadIntLater().TryGet(invisible)) invisible = 0;
+        } else if (code == 8) {
+            in.ReadText(layerName, kTextLimit);
+            layerGiven = true;
+        } else if (code == 62 || code == 420) {
+            std::int32_t value = 0;
+            if (in.ReadIntLater().TryGet(value)) colour.Set(code, value);
         } else {
             in.Skip();
         }
@@ -188,7 +275,8 @@ THeldEnd ReadHeldPairs(TLineReader& in, THeldFaces& held, std::exception_ptr& er
 
 } // namespace
 
-TFaceReading Read3dFaces(ByteSource& source, TFaceSink& sink, TReadProgress* progress) {
+TFaceReading Read3dFaces(ByteSource& source, TFaceSink& sink, TReadProgress* progress,
+                         std::vector<TLayerEntry>* layersOut) {
     TByteWindow window(source, progress);
     if (window.StartsWith(kBinaryDxfSentinel)) return {false, true};
     TLineReader in(std::move(window));
@@ -199,18 +287,23 @@ TFaceReading Read3dFaces(ByteSource& source, TFaceSink& sink, TReadProgress* pro
     // the pairs after that line are read on the way, their faces held back (and any error
     // kept) until the search has seen the whole text.
     TRecentLines recent;
+    TLayerList layers;
+    TLayerWatch watch(layers);
+    std::string text;
     THeldFaces held;
     std::exception_ptr heldError;
     bool heldRead = false;
     bool named = false; // a line names the section: the pairs after it are read
     try {
         do {
-            const TLine line = ReadLineOf(in, false);
+            const bool wanted = watch.WantsText();
+            const TLine line = ReadLineOf(in, false, wanted ? &text : nullptr);
             if (recent.NamesSection(line)) {
                 named = true;
                 break;
             }
             recent.Push(line);
+            if (!heldRead) watch.Push(line, text);
             if (heldRead || !line.Name.Is("ENTITIES")) continue;
             heldRead = true;
             const THeldEnd end = ReadHeldPairs(in, held, heldError, recent);
@@ -225,10 +318,18 @@ TFaceReading Read3dFaces(ByteSource& source, TFaceSink& sink, TReadProgress* pro
         held.HandOn(sink);
         throw;
     }
+    watch.End();
     if (named) {
-        ReadPairs(in, sink);
+        try {
+            ReadPairs(in, sink, layers);
+        } catch (...) {
+            if (layersOut != nullptr) *layersOut = layers.Entries();
+            throw;
+        }
+        if (layersOut != nullptr) *layersOut = layers.Entries();
         return {true, false};
     }
+    if (layersOut != nullptr) *layersOut = layers.Entries();
     held.HandOn(sink);
     if (heldError) std::rethrow_exception(heldError);
     return {heldRead, false};

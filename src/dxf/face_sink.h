@@ -2,6 +2,8 @@
 // built from them, each with the edges that a picture of edges leaves out.
 #pragma once
 
+#include "drawing_style.h"
+
 #include <cstdint>
 
 namespace pv {
@@ -29,6 +31,9 @@ public:
     /// file marks invisible.
     virtual void Triangle(const TCorner& a, const TCorner& b, const TCorner& c,
                           TEdgeBits hidden) = 0;
+    /// The colour and layer of the triangles that follow, until the next call; before the
+    /// first call, TFaceStyle{}. Readers call it only when it changes.
+    virtual void Style(const TFaceStyle& style) { (void)style; }
 };
 
 /// The hidden edges of the triangles of a four-cornered face c0..c3 (a 3DFACE, a cell of a

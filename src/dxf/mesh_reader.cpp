@@ -32,6 +32,14 @@ long double& Axis(TPointL& p, int axis) {
     return axis == 0 ? p.x : axis == 1 ? p.y : p.z;
 }
 
+constexpr std::size_t kLayerNameLimit = 4096;
+
+// The groups of a record that say its layer and colour.
+struct TStyleGroups {
+    std::string Layer = "0";
+    TColourGroups Colour;
+};
+
 class TSectionReader {
 public:
     TSectionReader(ByteSource& source, TFaceSink& sink, TMeshStats& stats, TReadProgress* progress,
@@ -39,6 +47,8 @@ public:
         : input_(source, progress), in_(input_.Pairs()), store_(sink, stats, progress, limits) {
         stats.Binary = input_.Binary();
     }
+
+    const std::vector<TLayerEntry>& Layers() { return store_.Layers().Entries(); }
 
     void Run() {
         if (!NextEntity()) return;
@@ -65,6 +75,8 @@ public:
             }
             if (name == "BLOCKS")
                 ReadBlocks();
+            else if (name == "TABLES")
+                ReadTables();
             else
                 while (!end_ && type_ != "ENDSEC" && type_ != "EOF")
                     SkipEntity();
@@ -101,6 +113,57 @@ private:
 
     void SkipEntity() {
         ForPairs([&](std::int32_t) { in_.Skip(); });
+    }
+
+    /// Reads a group 8, 62 or 420 into `style`; false for any other code, whose value is
+    /// left unread. A colour value that is no integer counts as absent: it is no error.
+    bool StyleGroup(std::int32_t code, TStyleGroups& style) {
+        if (code == 8) {
+            in_.ReadText(style.Layer, kLayerNameLimit);
+            return true;
+        }
+        if (code != 62 && code != 420) return false;
+        std::int32_t value = 0;
+        if (in_.ReadIntLater().TryGet(value)) style.Colour.Set(code, value);
+        return true;
+    }
+
+    /// The entity style of what StyleGroup read. The last layer name is remembered, so that
+    /// a run of entities on one layer costs one comparison each.
+    TEntityStyle StyleOf(const TStyleGroups& groups) {
+        if (groups.Layer != lastLayerName_) {
+            lastLayerName_ = groups.Layer;
+            lastLayer_ = store_.Layers().Use(groups.Layer);
+        }
+        return {lastLayer_, groups.Colour.Entity()};
+    }
+
+    /// The LAYER entries of the TABLES section, up to its ENDSEC.
+    void ReadTables() {
+        while (!end_ && type_ != "ENDSEC" && type_ != "EOF") {
+            if (type_ != "LAYER") {
+                SkipEntity();
+                continue;
+            }
+            std::string name;
+            bool named = false;
+            TColourGroups colour;
+            std::int32_t flags = 0;
+            ForPairs([&](std::int32_t code) {
+                std::int32_t value = 0;
+                if (code == 2 && !named) {
+                    in_.ReadText(name, kLayerNameLimit);
+                    named = true;
+                } else if (code == 62 || code == 420) {
+                    if (in_.ReadIntLater().TryGet(value)) colour.Set(code, value);
+                } else if (code == 70) {
+                    if (in_.ReadIntLater().TryGet(value)) flags = value;
+                } else {
+                    in_.Skip();
+                }
+            });
+            if (named) store_.Layers().AddTableEntry(name, colour, flags);
+        }
     }
 
     void ReadBlocks() {
@@ -161,6 +224,7 @@ private:
         TPointL c[4];
         bool fourth = false, paper = false;
         TLaterInt invisible;
+        TStyleGroups style;
         ForPairs([&](std::int32_t code) {
             int corner, axis;
             if (CornerOf(code, corner, axis)) {
@@ -170,12 +234,13 @@ private:
                 paper = PaperSpace();
             } else if (code == 70) {
                 invisible = in_.ReadIntLater();
-            } else {
+            } else if (!StyleGroup(code, style)) {
                 in_.Skip();
             }
         });
         if (paper) return out.Skip(kPaperSpace);
         out.BeginEntity();
+        out.Style(StyleOf(style));
         TFaceItem face{TFaceSource::Face3d, true, 0, {}};
         // Group 70 marks invisible edges. It changes no face: a value that is no integer
         // hides nothing, and is no error.
@@ -193,6 +258,7 @@ private:
         TLaterInt Flags;
         TLaterReal At[3];
         TLaterInt Corners[4]; ///< 71..74
+        TColourGroups Colour; ///< a face record's own colour
     };
 
     TVertexRecord ReadVertex() {
@@ -205,7 +271,10 @@ private:
                 v.At[axis] = in_.ReadRealLater();
             else if (code >= 71 && code <= 74)
                 v.Corners[code - 71] = in_.ReadIntLater();
-            else
+            else if (code == 62 || code == 420) {
+                std::int32_t value = 0;
+                if (in_.ReadIntLater().TryGet(value)) v.Colour.Set(code, value);
+            } else
                 in_.Skip();
         });
         return v;
@@ -225,6 +294,7 @@ private:
     void ReadPolyline(TGeometryOut& out, bool model) {
         TLaterInt flagsText, counts[4]; // 71..74
         bool paper = false;
+        TStyleGroups style;
         ForPairs([&](std::int32_t code) {
             if (code == 70)
                 flagsText = in_.ReadIntLater();
@@ -232,7 +302,7 @@ private:
                 counts[code - 71] = in_.ReadIntLater();
             else if (code == 67 && model)
                 paper = PaperSpace();
-            else
+            else if (!StyleGroup(code, style))
                 in_.Skip();
         });
         const std::int32_t flags = flagsText.Get();
@@ -247,15 +317,20 @@ private:
             return SkipVertices();
         }
         out.BeginEntity();
+        const TEntityStyle entityStyle = StyleOf(style);
+        out.Style(entityStyle);
         if (polyface)
-            ReadPolyfaceVertices(out);
+            ReadPolyfaceVertices(out, entityStyle);
         else
             ReadPolygonMesh(out, flags, counts);
         if (!end_ && type_ == "SEQEND") SkipEntity();
     }
 
-    void ReadPolyfaceVertices(TGeometryOut& out) {
+    /// A face record with a colour of its own (1..255 or a true colour) has it; the others
+    /// have the mesh's, `style`.
+    void ReadPolyfaceVertices(TGeometryOut& out, const TEntityStyle& style) {
         std::uint64_t vertices = 0;
+        TEntityStyle current = style;
         while (!end_ && type_ == "VERTEX") {
             TVertexRecord v = ReadVertex();
             const std::int32_t flags = v.Flags.Get();
@@ -297,6 +372,13 @@ private:
                     // The edges (c2, c1), (c1, c0), (c0, c2) start at c1, c0 and c2.
                     face.Hidden =
                         static_cast<std::uint8_t>(hides(1, 0) | hides(0, 1) | hides(2, 2));
+                }
+                TEntityStyle own = style;
+                if (const TColourSpec c = v.Colour.FaceRecord(); c.Kind == TColourSpec::Own)
+                    own.Colour = c;
+                if (own != current) {
+                    current = own;
+                    out.Style(own);
                 }
                 out.Face(face);
             }
@@ -402,10 +484,13 @@ private:
         std::vector<TPointL> vertices;
         std::vector<std::int32_t> faceList;
         bool vertexOpen = false; // a 10 began a vertex that 20 and 30 complete
+        TStyleGroups style;
         ForPairs([&](std::int32_t code) {
             int corner, axis;
             if (code == 67 && model) {
                 paper = PaperSpace();
+            } else if (!cage && (code == 8 || code == 62 || code == 420)) {
+                StyleGroup(code, style);
             } else if (code == 100 && !cage) {
                 std::string marker;
                 in_.ReadText(marker, 16);
@@ -437,6 +522,7 @@ private:
         });
         if (paper) return out.Skip(kPaperSpace);
         out.BeginEntity();
+        out.Style(StyleOf(style));
         for (const TPointL& p : vertices)
             out.Vertex(p);
         // Each face: its corner count, then that many vertex numbers from 0. A face of n
@@ -472,8 +558,10 @@ private:
     void ReadInsert(TGeometryOut& out, bool model) {
         TInsert insert;
         bool paper = false, named = false;
+        TStyleGroups style;
         ForPairs([&](std::int32_t code) {
             int corner, axis;
+            if (StyleGroup(code, style)) return;
             switch (code) {
             case 2:
                 if (!named)
@@ -523,6 +611,7 @@ private:
             in_.Skip();
         });
         if (paper) return out.Skip(kPaperSpace);
+        insert.Style = StyleOf(style);
         out.Insert(insert);
     }
 
@@ -531,13 +620,22 @@ private:
     TBlockStore store_;
     std::string type_; ///< the type of the entity whose pairs come next
     bool end_ = false; ///< the text has ended
+    std::string lastLayerName_ = "0";
+    std::uint32_t lastLayer_ = TLayerList::kZero;
 };
 
 } // namespace
 
 void ReadAllMeshes(ByteSource& source, TFaceSink& sink, TMeshStats& stats, TReadProgress* progress,
                    const TPlacementLimits& limits) {
-    TSectionReader(source, sink, stats, progress, limits).Run();
+    TSectionReader reader(source, sink, stats, progress, limits);
+    try {
+        reader.Run();
+    } catch (...) {
+        stats.Layers = reader.Layers();
+        throw;
+    }
+    stats.Layers = reader.Layers();
 }
 
 } // namespace pv

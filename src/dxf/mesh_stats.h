@@ -2,10 +2,13 @@
 // entity they came from, and the records that gave none.
 #pragma once
 
+#include "drawing_style.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace pv {
 
@@ -44,6 +47,9 @@ struct TMeshStats {
     /// (kEdgeRecord, ...) for the parts of those it reads. Each record counts once as it
     /// stands in the file, however often its block is placed.
     std::map<std::string, std::uint64_t> Skipped;
+    /// The drawing's layers, numbered as TFaceStyle::Layer numbers them: the LAYER table's
+    /// entries in order, then the layers used but not in the table as they were met.
+    std::vector<TLayerEntry> Layers;
 
     std::uint64_t TotalFaces() const {
         std::uint64_t n = 0;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace pv {
@@ -20,12 +21,15 @@ constexpr std::size_t kBatchesAhead = 8; // the most the reading runs ahead of t
 struct TBatch {
     std::vector<TCorner> Corners;
     std::vector<TEdgeBits> Hidden;
+    /// Styles, each with the number of the triangle of the batch that it comes before.
+    std::vector<std::pair<std::size_t, TFaceStyle>> Styles;
 
     std::size_t Size() const { return Hidden.size(); }
-    bool Empty() const { return Hidden.empty(); }
+    bool Empty() const { return Hidden.empty() && Styles.empty(); }
     void Clear() {
         Corners.clear();
         Hidden.clear();
+        Styles.clear();
     }
     void Reserve() {
         Corners.reserve(3 * kBatchTriangles);
@@ -113,6 +117,9 @@ public:
             batch_->Reserve();
         }
     }
+    void Style(const TFaceStyle& style) override {
+        batch_->Styles.emplace_back(batch_->Size(), style);
+    }
     void Flush() {
         if (!batch_->Empty()) batch_ = queue_.Put(std::move(batch_));
     }
@@ -129,11 +136,18 @@ void Build(const TBatch& batch, TLookaheadSink& sink) {
     const std::size_t n = corners.size();
     for (std::size_t i = 0; i < n && i < kAhead; ++i)
         sink.Upcoming(corners[i]);
+    std::size_t style = 0;
+    const auto stylesBefore = [&](std::size_t triangle) {
+        for (; style < batch.Styles.size() && batch.Styles[style].first <= triangle; ++style)
+            sink.Style(batch.Styles[style].second);
+    };
     for (std::size_t i = 0; i < n; i += 3) {
         for (std::size_t k = i + kAhead; k < i + kAhead + 3 && k < n; ++k)
             sink.Upcoming(corners[k]);
+        stylesBefore(i / 3);
         sink.Triangle(corners[i], corners[i + 1], corners[i + 2], batch.Hidden[i / 3]);
     }
+    stylesBefore(batch.Size());
 }
 
 } // namespace

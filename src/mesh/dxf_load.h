@@ -33,13 +33,19 @@ struct TDxfReadOptions {
     /// Receives whether the source is a binary DXF file, which the reading of all mesh
     /// entities reads and the 3DFACE reading leaves empty, without an error; may be null.
     bool* Binary = nullptr;
+    /// Gives each face the colour the drawing gives it (drawing_style.h), index 7 drawn on
+    /// `Background`; otherwise every face takes the entity's colour as it stands. Either way
+    /// the faces' layers are kept (Tentity::Layers, FaceLayers).
+    bool DrawingColours = false;
+    TRgb Background{51, 153, 204};
     /// How large block placements may make the model (the reading of all mesh entities).
     TPlacementLimits Limits = {};
 };
 
 /// Appends the faces that the reading finds in `source` to `entity` (which is not
 /// emptied), each corner with the normal (0, 0, 1), and their hidden edges to its
-/// HiddenEdges (kept empty while no face hides an edge). Throws what the reading throws;
+/// HiddenEdges (kept empty while no face hides an edge), and the layers of the faces
+/// (Layers, FaceLayers) when the reading finds them. Throws what the reading throws;
 /// faces built before an error stay.
 void ReadDxf(Tentity& entity, ByteSource& source, const TDxfReadOptions& options = {});
 

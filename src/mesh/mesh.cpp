@@ -66,6 +66,9 @@ void Tentity::Clear() {
     Faces.clear();
     Points.clear();
     HiddenEdges.clear();
+    Layers.clear();
+    FaceLayers.clear();
+    SoleLayer = 0;
     Centre = {};
     index_->Invalidate();
     Touch();

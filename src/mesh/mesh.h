@@ -33,6 +33,14 @@ struct TVec3 {
     friend bool operator==(const TVec3&, const TVec3&) = default;
 };
 
+/// A layer of the drawing a model was read from.
+struct TModelLayer {
+    std::string Name;
+    TRgb Colour;          ///< the layer's colour as drawn on the background of the reading
+    bool On = true;       ///< the drawing does not mark it off or frozen
+    bool InTable = false; ///< the drawing's LAYER table lists it
+};
+
 /// Polygon modes of an entity. Only these three values are ever stored by the viewer;
 /// `Tentity::Draw` issues no polygon-mode call for any other value.
 enum TRenderMode : std::int32_t { rmPoints = 0, rmWireframe = 1, rmSolid = 2 };
@@ -190,6 +198,16 @@ public:
     /// it for the diagonal that splits a four-cornered face and for edges the file marks
     /// invisible. Empty when no face hides an edge; otherwise as long as Faces.
     std::vector<std::uint8_t> HiddenEdges;
+    /// The drawing's layers (the reading of all mesh entities finds them); empty when unknown.
+    std::vector<TModelLayer> Layers;
+    /// Per face, in the order of Faces, its number in Layers; empty while every face is on
+    /// SoleLayer, so a model of one layer costs nothing for it.
+    std::vector<std::uint32_t> FaceLayers;
+    std::uint32_t SoleLayer = 0;
+    /// The number in Layers of the layer of face `i`.
+    std::uint32_t FaceLayer(std::size_t i) const {
+        return FaceLayers.empty() ? SoleLayer : FaceLayers[i];
+    }
     /// Kept between frames by Draw (entity_draw.cpp): the structure of its vertex arrays.
     mutable std::shared_ptr<void> DrawCache;
 

@@ -1,6 +1,7 @@
 #include "info.h"
 
 #include "base/errors.h"
+#include "mesh_summary.h"
 #include "model_load.h"
 #include "sha256.h"
 
@@ -156,6 +157,7 @@ ModelInfo LoadModelInfo(const std::string& file, const TOpenSettings& settings) 
         info.Error = CurrentErrorMessage();
     }
     info.Stats = report.Stats;
+    if (report.Binary && !report.AllMeshes) info.Note = BinaryFileHint();
     info.ReadSeconds = times.Read;
     info.NormalsSeconds = times.Normals;
     info.CentreSeconds = times.Centre;
@@ -171,6 +173,11 @@ ModelInfo LoadModelInfo(const std::string& file, const TOpenSettings& settings) 
         info.BoxMax = hi;
     }
     info.Digest = ModelDigest(entity);
+    info.DrawingColours = settings.DrawingColours;
+    if (settings.DrawingColours) {
+        info.Layers = LayersWithFaces(entity);
+        info.Colours = DistinctFaceColours(entity);
+    }
     return info;
 }
 
@@ -193,6 +200,7 @@ std::string InfoJson(const ModelInfo& info) {
     out += info.Digest;
     out += "\", \"error\": ";
     out += info.Error ? JsonString(*info.Error) : std::string("null");
+    if (!info.Note.empty()) out += ", \"note\": " + JsonString(info.Note);
     if (info.AllMeshes) {
         out += ", \"reading\": \"all\", \"faces_from\": {";
         for (int s = 0; s < kFaceSources; ++s) {
@@ -208,6 +216,18 @@ std::string InfoJson(const ModelInfo& info) {
             out += JsonString(what) + ": " + std::to_string(n);
         }
         out += "}";
+    }
+    if (info.DrawingColours) {
+        out += ", \"layers\": [";
+        for (std::size_t i = 0; i < info.Layers.size(); ++i) {
+            const TLayerFaces& l = info.Layers[i];
+            if (i > 0) out += ", ";
+            out += "{\"name\": " + JsonString(l.Name) + ", \"faces\": " + std::to_string(l.Faces) +
+                   ", \"colour\": [" + std::to_string(l.Colour.R) + ", " +
+                   std::to_string(l.Colour.G) + ", " + std::to_string(l.Colour.B) +
+                   "], \"on\": " + (l.On ? "true" : "false") + "}";
+        }
+        out += "], \"colours\": " + std::to_string(info.Colours);
     }
     out += ", ";
     out += seconds;

@@ -67,11 +67,14 @@ std::string Thousands(std::uint64_t n) {
     return marked;
 }
 
-TSummaryText AllMeshesSummary(std::size_t faces, std::size_t points, const TMeshStats& stats) {
+TSummaryText AllMeshesSummary(std::size_t faces, std::size_t points, const TMeshStats& stats,
+                              std::string_view more) {
     TSummaryText text;
     text.Short = Count(faces, "face", "faces");
-    text.Whole =
-        Count(faces, "face", "faces") + " and " + Count(points, "point", "points") + " read";
+    text.Short += more;
+    text.Whole = Count(faces, "face", "faces") + " and " + Count(points, "point", "points");
+    text.Whole += more;
+    text.Whole += " read";
     std::vector<std::string> sources;
     for (int s = 0; s < kFaceSources; ++s)
         if (stats.Faces[s] > 0)

@@ -27,7 +27,9 @@ void SetThousandsSeparator(std::string separator);
 
 /// After a complete reading of all mesh entities: "5,328 faces; skipped: 3DSOLID x7", and in
 /// whole the points, the sources of the faces and every kind of record left out.
-TSummaryText AllMeshesSummary(std::size_t faces, std::size_t points, const TMeshStats& stats);
+/// `more` (LayerColourCounts) follows the counts of faces and points in both forms.
+TSummaryText AllMeshesSummary(std::size_t faces, std::size_t points, const TMeshStats& stats,
+                              std::string_view more = {});
 
 /// After a 3DFACE reading that gave no face: where the faces are that the reading of all mesh
 /// entities would show, and the menu item that switches it on ("No 3DFACE read; 2,738 faces

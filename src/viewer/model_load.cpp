@@ -70,6 +70,8 @@ void LoadModel(Tentity& entity, const std::string& fileName, const TOpenSettings
         TDxfReadOptions options;
         options.Progress = settings.Progress;
         options.AllMeshes = settings.AllMeshes;
+        options.DrawingColours = settings.DrawingColours;
+        options.Background = settings.Background;
         options.Stats = &read.Stats;
         options.EntitiesFound = &read.EntitiesFound;
         options.Binary = &read.Binary;

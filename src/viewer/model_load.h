@@ -31,6 +31,9 @@ struct TOpenSettings {
     /// When the 3DFACE reading gives no face and no error, counts in a second pass what the
     /// reading of all mesh entities would give (TReadReport::Other).
     bool CountOtherReading = false;
+    /// Gives the faces the drawing's own colours, index 7 drawn on `Background`.
+    bool DrawingColours = false;
+    TRgb Background{51, 153, 204};
 };
 
 /// What an opening read.

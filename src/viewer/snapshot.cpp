@@ -1,5 +1,6 @@
 #include "snapshot.h"
 
+#include "drawing_layers.h"
 #include "model_load.h"
 #include "scene/egl_surface.h"
 #include "scene/light.h"
@@ -71,7 +72,10 @@ TRgbImage RenderSnapshot(const SnapshotOptions& options) {
     Tentity entity;
     TOpenSettings settings;
     settings.AllMeshes = options.AllMeshes;
+    settings.DrawingColours = options.DrawingColours;
+    if (options.Background) settings.Background = *options.Background;
     LoadModel(entity, options.File, settings);
+    LeaveOutLayers(entity, LayersNamed(entity, options.LayersOff));
     entity.RenderMode = options.Mode;
     if (options.Colour) entity.Recolour(options.Colour->R, options.Colour->G, options.Colour->B);
 

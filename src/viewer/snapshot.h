@@ -10,6 +10,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace pv {
 
@@ -25,8 +26,13 @@ struct SnapshotOptions {
     std::string Output;     ///< PNG file that WriteSnapshot writes
     std::string File;       ///< DXF model to open
     bool AllMeshes = false; ///< read every mesh entity, not only the 3DFACEs
-    int Width = 639;        ///< pixels, 1 to kMaxSnapshotSide
-    int Height = 425;       ///< pixels, 1 to kMaxSnapshotSide
+    /// The faces take the drawing's own colours, index 7 drawn on the background.
+    bool DrawingColours = false;
+    /// Layers whose faces are left out (names, ASCII case ignored); a name that no layer
+    /// has is an error.
+    std::vector<std::string> LayersOff;
+    int Width = 639;  ///< pixels, 1 to kMaxSnapshotSide
+    int Height = 425; ///< pixels, 1 to kMaxSnapshotSide
     TRenderMode Mode = rmSolid;
     bool Edges = false; ///< the solid picture with edges (Mode rmSolid)
     bool Orthographic = false;

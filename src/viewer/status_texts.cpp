@@ -7,9 +7,9 @@
 namespace pv {
 
 std::string OpeningSummary(std::size_t faces, std::size_t points, bool complete,
-                           bool hasEntitiesSection) {
+                           bool hasEntitiesSection, std::string_view more) {
     if (complete && faces == 0 && !hasEntitiesSection) return "The file has no ENTITIES section";
-    return ReadSummary(faces, points, complete);
+    return ReadSummary(faces, points, complete, more);
 }
 
 std::vector<std::string> WidestRateTexts(std::string_view decimalSeparator) {

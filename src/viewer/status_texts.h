@@ -13,7 +13,7 @@ namespace pv {
 /// a file without an ENTITIES line (TReadReport::EntitiesFound false) says that the file has
 /// no ENTITIES section.
 std::string OpeningSummary(std::size_t faces, std::size_t points, bool complete,
-                           bool hasEntitiesSection);
+                           bool hasEntitiesSection, std::string_view more = {});
 
 /// Readouts that together hold the widest one the rate panel can show with
 /// `decimalSeparator`: the longest rate texts, one for each digit. Rates run from 0 (no

@@ -447,7 +447,7 @@ void TViewerModel::RestoreViewState(const TViewState& state) {
         Entity->Rotation = state.Rotation;
         Entity->ViewScale = state.ViewScale;
         Entity->RenderMode = state.RenderMode;
-        if (Entity->Colour != state.Colour) {
+        if (Entity->Colour != state.Colour && !DrawingColours) {
             Frames.EntityChanging();
             Entity->Recolour(state.Colour.R, state.Colour.G, state.Colour.B);
         }
@@ -508,7 +508,7 @@ void TViewerModel::ChangeColour(const TColourTexts& texts) {
     const std::int32_t blue = TextToInt(texts[5]);
     const std::int32_t green = TextToInt(texts[4]);
     const std::int32_t red = TextToInt(texts[3]);
-    if (Entity) {
+    if (Entity && !DrawingColours) {
         Frames.EntityChanging();
         Entity->Recolour(static_cast<std::uint8_t>(red), static_cast<std::uint8_t>(green),
                          static_cast<std::uint8_t>(blue));

@@ -228,7 +228,11 @@ public:
     /// converted (value / 255); then the object texts converted blue, green, red; the loaded
     /// model recoloured with their low 8 bits; a frame. Throws ConvertError at the first text
     /// that is not an integer, keeping the components stored before it.
+    /// While DrawingColours is set the model is not recoloured (the texts are still read).
     void ChangeColour(const TColourTexts& texts);
+    /// The faces show the drawing's own colours, which the object colour must not replace
+    /// (neither ChangeColour nor RestoreViewState recolours the model then).
+    bool DrawingColours = false;
 
     std::unique_ptr<TsceneGL> Scene;
     std::unique_ptr<Tentity> Entity;

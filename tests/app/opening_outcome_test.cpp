@@ -1,5 +1,6 @@
 // What the window shows after an opening: one table of every way an opening starts and ends.
 #include "app/opening_outcome.h"
+#include "viewer/read_summary.h"
 
 #include <gtest/gtest.h>
 
@@ -133,6 +134,78 @@ TEST(OpeningOutcomeTest, TextsTellWhatWasRead) {
     TOpeningEnd none;
     none.Report = &solids;
     EXPECT_NE(DecideOpeningOutcome(none).Overlay.find("ACIS"), std::string::npos);
+}
+
+// Several layers or colours are named after the counts, by either reading; one of each, or a
+// reading broken off, says nothing of them.
+TEST(OpeningOutcomeTest, TheSummaryNamesSeveralLayersAndColours) {
+    struct TCase {
+        bool AllMeshes;
+        std::size_t Layers, Colours;
+        const char* Summary;
+    };
+    const TCase cases[] = {
+        {false, 5, 3, "2048 faces, 1024 points, 5 layers, 3 colours read"},
+        {false, 2, 1, "2048 faces, 1024 points, 2 layers read"},
+        {false, 1, 4, "2048 faces, 1024 points, 4 colours read"},
+        {false, 1, 1, "2048 faces, 1024 points read"},
+        {false, 0, 0, "2048 faces, 1024 points read"},
+        {true, 5, 3, "2,048 faces, 5 layers, 3 colours"},
+        {true, 1, 1, "2,048 faces"},
+    };
+    for (const TCase& c : cases) {
+        TReadReport report;
+        report.AllMeshes = c.AllMeshes;
+        report.EndsWithEof = true;
+        TOpeningEnd end;
+        end.Faces = 2048;
+        end.Points = 1024;
+        end.Layers = c.Layers;
+        end.Colours = c.Colours;
+        end.Report = &report;
+        const TOpeningOutcome outcome = DecideOpeningOutcome(end);
+        EXPECT_EQ(outcome.Summary, c.Summary);
+        if (!c.AllMeshes) continue;
+        const std::string whole =
+            "2,048 faces and 1,024 points" + LayerColourCounts(c.Layers, c.Colours) + " read";
+        EXPECT_EQ(outcome.SummaryWhole.rfind(whole, 0), 0u) << outcome.SummaryWhole;
+    }
+    TReadReport report;
+    TOpeningEnd broken;
+    broken.Error = "Broken";
+    broken.Faces = 2;
+    broken.Points = 3;
+    broken.Layers = 4;
+    broken.Colours = 5;
+    broken.Report = &report;
+    EXPECT_EQ(DecideOpeningOutcome(broken).Summary, "Opening broken off: 2 faces, 3 points read");
+}
+
+// A binary file leaves the 3DFACE reading empty without an error: the status bar and the
+// view say which reading reads it; the reading of all mesh entities just says what it built.
+TEST(OpeningOutcomeTest, ABinaryFileNamesTheReadingThatReadsIt) {
+    const std::string hint =
+        "Binary DXF file: its meshes are read with File > Read all mesh entities";
+    TReadReport binary;
+    binary.Binary = true;
+    binary.EndsWithEof = true;
+    for (const TOpeningCause cause : {kOpen, kReload, kOnChange}) {
+        TOpeningEnd end;
+        end.Cause = cause;
+        end.Report = &binary;
+        const TOpeningOutcome outcome = DecideOpeningOutcome(end);
+        EXPECT_EQ(outcome.Summary, hint);
+        EXPECT_EQ(outcome.SummaryWhole, hint);
+        EXPECT_EQ(outcome.Overlay, hint);
+    }
+    binary.AllMeshes = true;
+    TOpeningEnd end;
+    end.Faces = 2;
+    end.Points = 4;
+    end.Report = &binary;
+    const TOpeningOutcome all = DecideOpeningOutcome(end);
+    EXPECT_EQ(all.Summary.find("Binary"), std::string::npos) << all.Summary;
+    EXPECT_EQ(all.Overlay, "");
 }
 
 } // namespace

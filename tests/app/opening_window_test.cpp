@@ -3,6 +3,7 @@
 // stop the reading, which ends like an opening broken off, without an error box. And the
 // choice of reading: File > "Read all mesh entities", remembered or set for one run, and the
 // hint that names it when a file holds faces only the other reading shows.
+#include "app/drawing_colours_item.h"
 #include "held_source.h"
 #include "viewer_fixture.h"
 
@@ -10,6 +11,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
@@ -482,6 +484,81 @@ TEST_F(ReadingChoiceTest, CommandLineChoiceHoldsForTheRun) {
     Restart({square});
     EXPECT_FALSE(Item()->isChecked());
     EXPECT_EQ(Form->Model().Entity->Faces.size(), 0u);
+}
+
+// `--drawing-colours`: the faces have the drawing's colours, and the object colour edits,
+// disabled and saying why, recolour nothing; the background edits still work.
+TEST_F(ReadingChoiceTest, TheDrawingsColoursForTheRun) {
+    const std::string red = files.Write(
+        "red.dxf", DxfFile("0\r\n3DFACE\r\n62\r\n1\r\n10\r\n0\r\n20\r\n0\r\n30\r\n0\r\n"
+                           "11\r\n1\r\n21\r\n0\r\n31\r\n0\r\n12\r\n1\r\n22\r\n1\r\n32\r\n0\r\n"
+                           "13\r\n1\r\n23\r\n1\r\n33\r\n0\r\n"));
+    DrawingColoursForThisRun = true;
+    Start({red});
+    EXPECT_TRUE(Errors.Messages.empty());
+    ASSERT_EQ(Form->Model().Entity->Faces.size(), 1u);
+    EXPECT_EQ(Form->Model().Entity->Faces[0].Colour, (TRgb{255, 0, 0}));
+    QLineEdit* const objectRed = Find<QLineEdit>("objectRed");
+    EXPECT_FALSE(objectRed->isEnabled());
+    EXPECT_EQ(objectRed->toolTip().toStdString(), kObjectColourOffTip);
+    objectRed->setText(QStringLiteral("7"));
+    EXPECT_EQ(Form->Model().Entity->Faces[0].Colour, (TRgb{255, 0, 0}));
+    Find<QLineEdit>("backgroundRed")->setText(QStringLiteral("0"));
+    EXPECT_EQ(Form->Model().Scene->Background[0], 0.0f);
+
+    DrawingColoursForThisRun = false;
+    Restart({red});
+    EXPECT_TRUE(Find<QLineEdit>("objectRed")->isEnabled());
+    EXPECT_EQ(Find<QLineEdit>("objectRed")->toolTip().toStdString(), "Object red, 0 to 255");
+    EXPECT_EQ(Form->Model().Entity->Faces[0].Colour, (TRgb{120, 170, 210}));
+}
+
+// View > "Drawing's colours" reads the shown file again at once, keeping the view, and is
+// remembered; a reading that fails keeps the shown model and returns the item. "Read all mesh
+// entities" reads the shown file again the same way.
+TEST_F(ReadingChoiceTest, ChangingAReadingItemReadsTheShownFileAgain) {
+    const std::string red = files.Write(
+        "red.dxf", DxfFile("0\r\n3DFACE\r\n62\r\n1\r\n10\r\n0\r\n20\r\n0\r\n30\r\n0\r\n"
+                           "11\r\n1\r\n21\r\n0\r\n31\r\n0\r\n12\r\n1\r\n22\r\n1\r\n32\r\n0\r\n"
+                           "13\r\n1\r\n23\r\n1\r\n33\r\n0\r\n"));
+    Start();
+    ShowAndSettle();
+    Open(red);
+    QAction* const item = Find<QAction>("actionDrawingColours");
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->isCheckable());
+    EXPECT_FALSE(item->isChecked());
+    EXPECT_EQ(item->text(), QStringLiteral("Drawing's colours"));
+    const auto colour = [&] { return Form->Model().Entity->Faces[0].Colour; };
+    EXPECT_EQ(colour(), (TRgb{120, 170, 210}));
+    Form->Model().Entity->Rotation = {30, 0, 0};
+
+    item->trigger();
+    Settle();
+    EXPECT_EQ(colour(), (TRgb{255, 0, 0}));
+    EXPECT_EQ(Form->Model().Entity->Rotation, (TVec3{30, 0, 0})); // the view is kept
+    EXPECT_TRUE(Form->Settings().DrawingColours());
+    EXPECT_FALSE(Find<QLineEdit>("objectRed")->isEnabled());
+
+    // A reading that fails: the model stays, and so does the item.
+    Tentity* const shown = Form->Model().Entity.get();
+    files.Write("red.dxf", BrokenDxf());
+    item->trigger();
+    Settle();
+    EXPECT_TRUE(item->isChecked());
+    EXPECT_EQ(Form->Model().Entity.get(), shown);
+    EXPECT_EQ(colour(), (TRgb{255, 0, 0}));
+    EXPECT_TRUE(Form->Settings().DrawingColours());
+    EXPECT_FALSE(Find<QLineEdit>("objectRed")->isEnabled());
+    Find<QAction>("actionReadAllMeshes")->trigger();
+    Settle();
+    EXPECT_FALSE(Find<QAction>("actionReadAllMeshes")->isChecked());
+    EXPECT_FALSE(Form->Settings().AllMeshes());
+    EXPECT_EQ(Form->Model().Entity.get(), shown);
+    Errors.Messages.clear();
+
+    Restart();
+    EXPECT_TRUE(Find<QAction>("actionDrawingColours")->isChecked());
 }
 
 } // namespace

@@ -232,7 +232,8 @@ TEST_F(ViewCommandsTest, MenusShowTheNewCommandsWithTheirKeys) {
               (QStringList{"Solid", "Wireframe", "Points", "Solid with edges", "-", "Colour"}));
     QStringList keys;
     for (QAction* item : Find<QMenu>("viewMenu")->actions())
-        if (!item->isSeparator()) keys << item->text().section('\t', 1);
+        if (!item->isSeparator() && item->objectName() != QStringLiteral("actionDrawingColours"))
+            keys << item->text().section('\t', 1); // the drawing's colours item has no key
     EXPECT_EQ(keys, (QStringList{"Home",      "Ctrl+Home",  "PgUp",    "PgDown",     "Up",
                                  "Down",      "Left",       "Right",   "Shift+Left", "Shift+Right",
                                  "Ctrl+Left", "Ctrl+Right", "Ctrl+Up", "Ctrl+Down",  "1",

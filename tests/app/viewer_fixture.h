@@ -89,6 +89,7 @@ protected:
         environment.DecimalSeparator = Separator;
         environment.Settings = TSettings::IniFile(SettingsFile());
         environment.AllMeshesForThisRun = AllMeshesForThisRun;
+        environment.DrawingColoursForThisRun = DrawingColoursForThisRun;
         environment.OpenSource = OpenSource;
         Form = std::make_unique<TForm1>(std::move(environment));
         Colour = std::make_unique<TColour>(*Form, Form.get());
@@ -152,7 +153,8 @@ protected:
     ErrorRecorder Errors;
     double Clock = TimeOfDay(12, 0, 0, 0);
     QString Separator = QStringLiteral(".");
-    bool AllMeshesForThisRun = false; ///< `--all-meshes` on the command line
+    bool AllMeshesForThisRun = false;      ///< `--all-meshes` on the command line
+    bool DrawingColoursForThisRun = false; ///< `--drawing-colours` on the command line
     /// How the windows' openings open a file; the file system's when empty.
     std::function<std::unique_ptr<ByteSource>(const std::string&)> OpenSource;
     std::unique_ptr<TForm1> Form;

@@ -88,6 +88,18 @@ TEST(CommandLine, SnapshotValues) {
     EXPECT_FALSE(plain.Colour);
 }
 
+TEST(CommandLine, DrawingColoursAndLayersOff) {
+    const TCommandLine snapshot = ParseCommandLine(
+        {"--drawing-colours", "--snapshot", "o.png", "--layers-off", "Wall,my glass", "a.dxf"});
+    EXPECT_TRUE(snapshot.DrawingColours);
+    EXPECT_EQ(snapshot.LayersOff, (std::vector<std::string>{"Wall", "my glass"}));
+    EXPECT_TRUE(ParseCommandLine({"--info", "--drawing-colours", "a.dxf"}).DrawingColours);
+    EXPECT_TRUE(ParseCommandLine({"--drawing-colours", "a.dxf"}).DrawingColours);
+    EXPECT_FALSE(ParseCommandLine({"--info", "a.dxf"}).DrawingColours);
+    EXPECT_EQ(ParseCommandLine({"--export", "o.ply", "--layers-off", "0", "a.dxf"}).LayersOff,
+              (std::vector<std::string>{"0"}));
+}
+
 TEST(CommandLine, ThumbnailValues) {
     const TCommandLine line = ParseCommandLine(
         {"--max-input", "1000", "--thumbnail", "-in.dxf", "out.png", "256", "--time-limit", "2.5"});
@@ -166,6 +178,13 @@ TEST(CommandLine, EachFaultHasItsMessage) {
         {{"--export", "o.stl"}, "--export needs a model file"},
         {{"--export", "o.stl", "--size", "9x9", "a.dxf"}, "--size is not an option of --export"},
         {{"--info", "--mode", "solid", "a.dxf"}, "--mode is not an option of --info"},
+        {{"--drawing-colours", "--export", "o.stl", "a.dxf"},
+         "--drawing-colours is not an option of --export"},
+        {{"--layers-off", "A", "--info", "a.dxf"}, "--layers-off is not an option of --info"},
+        {{"--layers-off", "A,,B", "--export", "o.stl", "a.dxf"},
+         "bad value for --layers-off: A,,B (layer names separated by commas)"},
+        {{"--layers-off", "A,", "--export", "o.stl", "a.dxf"},
+         "bad value for --layers-off: A, (layer names separated by commas)"},
         {{"--thumbnail", "a.dxf", "o.png"},
          "--thumbnail needs 3 values (FILE.dxf OUT.png SIZE, SIZE from 1 to 4096)"},
         {{"--thumbnail", "a.dxf", "o.png", "4097"},

@@ -99,6 +99,58 @@ TEST(ModelInfo, TheReadingOfAllMeshEntitiesTellsWhereFacesCameFrom) {
     EXPECT_NE(faces.find("\"error\": null, \"read_seconds\": "), std::string::npos) << faces;
 }
 
+// A binary file: the 3DFACE reading gives nothing, no error and a note naming the reading
+// that reads it; that reading reads it and has nothing to remark.
+TEST(ModelInfo, ABinaryFileGetsANote) {
+    const auto code = [](int c) { return std::string{static_cast<char>(c), '\0'}; };
+    const auto text = [](const char* s) { return std::string(s) + '\0'; };
+    TempFile file(std::string("AutoCAD Binary DXF\r\n\x1a\0", 22) + code(0) + text("SECTION") +
+                  code(2) + text("ENTITIES") + code(0) + text("ENDSEC") + code(0) + text("EOF"));
+    const std::string faces = InfoJson(LoadModelInfo(file.path()));
+    EXPECT_NE(faces.find("\"error\": null, \"note\": \"Binary DXF file: its meshes are read "
+                         "with File > Read all mesh entities\", "),
+              std::string::npos)
+        << faces;
+    const std::string all = InfoJson(LoadModelInfo(file.path(), true));
+    EXPECT_EQ(all.find("note"), std::string::npos) << all;
+    EXPECT_NE(all.find("\"error\": null, \"reading\": \"all\""), std::string::npos) << all;
+}
+
+// With the drawing's colours: the layers that hold faces, the table's first in its order with
+// its spelling, then the others by name; their colours by the default background's rule
+// (index 7 black); whether the table has them on; and the number of face colours. Both
+// readings give the same.
+TEST(ModelInfo, TheDrawingsLayersAndColours) {
+    const std::string face = "10\r\n0\r\n20\r\n0\r\n30\r\n0\r\n11\r\n1\r\n21\r\n0\r\n31\r\n0\r\n"
+                             "12\r\n0\r\n22\r\n1\r\n32\r\n0\r\n13\r\n0\r\n23\r\n1\r\n33\r\n0\r\n";
+    TempFile file("0\r\nSECTION\r\n2\r\nTABLES\r\n0\r\nTABLE\r\n2\r\nLAYER\r\n"
+                  "0\r\nLAYER\r\n2\r\n0\r\n62\r\n7\r\n"
+                  "0\r\nLAYER\r\n2\r\nUnused\r\n62\r\n1\r\n"
+                  "0\r\nLAYER\r\n2\r\nWall\r\n62\r\n-3\r\n"
+                  "0\r\nENDTAB\r\n0\r\nENDSEC\r\n"
+                  "0\r\nSECTION\r\n2\r\nENTITIES\r\n"
+                  "0\r\n3DFACE\r\n8\r\nzeta\r\n" +
+                  face + "0\r\n3DFACE\r\n8\r\nWALL\r\n" + face +
+                  "0\r\n3DFACE\r\n8\r\nalpha\r\n420\r\n16711680\r\n" + face +
+                  "0\r\n3DFACE\r\n8\r\nwall\r\n" + face + "0\r\nENDSEC\r\n0\r\nEOF\r\n");
+    const std::string layers =
+        "\"layers\": [{\"name\": \"Wall\", \"faces\": 2, \"colour\": [0, 255, 0], \"on\": false}, "
+        "{\"name\": \"alpha\", \"faces\": 1, \"colour\": [0, 0, 0], \"on\": true}, "
+        "{\"name\": \"zeta\", \"faces\": 1, \"colour\": [0, 0, 0], \"on\": true}], "
+        "\"colours\": 3, ";
+    for (const bool all : {false, true}) {
+        SCOPED_TRACE(all ? "all mesh entities" : "3DFACEs");
+        TOpenSettings settings;
+        settings.AllMeshes = all;
+        settings.DrawingColours = true;
+        const std::string json = InfoJson(LoadModelInfo(file.path(), settings));
+        EXPECT_NE(json.find(layers), std::string::npos) << json;
+        settings.DrawingColours = false;
+        const std::string off = InfoJson(LoadModelInfo(file.path(), settings));
+        EXPECT_EQ(off.find("layers"), std::string::npos) << off;
+    }
+}
+
 TEST(ModelInfo, JsonKeepsUtf8AndEscapesOtherBytes) {
     ModelInfo info;
     info.File = "caf\xc3\xa9\n\x01\xff.dxf";

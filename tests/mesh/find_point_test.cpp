@@ -205,13 +205,17 @@ void ExpectSameMesh(const ReferenceBuilder& ref, const Tentity& e) {
     }
 }
 
-/// Adds `faces` triangles to both, switching among a few colours between faces.
+const std::vector<TRgb> kFewColours = {{120, 170, 210}, {255, 0, 0}, {120, 170, 211}};
+
+/// Adds `faces` triangles to both, switching among `colours` between faces (one time in
+/// `every`).
 void BuildBoth(Rng& r, const Gen& g, int faces, Tentity& e, ReferenceBuilder& ref,
-               std::vector<TVec3>& made) {
-    static const std::vector<TRgb> colours = {{120, 170, 210}, {255, 0, 0}, {120, 170, 211}};
+               std::vector<TVec3>& made, const std::vector<TRgb>& colours = kFewColours,
+               int every = 5) {
     for (int i = 0; i < faces; ++i) {
-        if (Int(r, 0, 4) == 0) {
-            const TRgb c = colours[static_cast<std::size_t>(Int(r, 0, 2))];
+        if (Int(r, 0, every - 1) == 0) {
+            const TRgb c =
+                colours[static_cast<std::size_t>(Int(r, 0, static_cast<int>(colours.size()) - 1))];
             e.SetColour(c.R, c.G, c.B);
         }
         tface& f = e.NewFace();
@@ -277,6 +281,27 @@ TEST(FindPointDifferential, AgreesOnALargeModel) {
         for (const TVec3 q : {TVec3{0, 0, 0}, TVec3{-0.0f, 0, 0}, TVec3{0, 0, 1e-30f}})
             ASSERT_EQ(e.FindPoint(q.x, q.y, q.z), ScanFind(e, q.x, q.y, q.z)) << test::Show(q);
         ASSERT_NO_FATAL_FAILURE(ExpectSameMesh(ref, e));
+    }
+}
+
+// A drawing's own colours: many colours, changing at almost every face, so that one
+// position holds points of several colours and the first near point often has another colour.
+TEST(FindPointDifferential, AgreesWithManyColours) {
+    std::vector<TRgb> colours;
+    for (int i = 0; i < 48; ++i)
+        colours.push_back({static_cast<std::uint8_t>(i * 5), static_cast<std::uint8_t>(255 - i),
+                           static_cast<std::uint8_t>(i % 3)});
+    for (const Scenario& s : Scenarios()) {
+        SCOPED_TRACE(s.name);
+        Rng r(31337);
+        Tentity e;
+        ReferenceBuilder ref;
+        std::vector<TVec3> made;
+        for (int round = 0; round < 3; ++round) {
+            BuildBoth(r, s.gen, 500, e, ref, made, colours, 2);
+            ASSERT_NO_FATAL_FAILURE(ExpectSameMesh(ref, e));
+            ASSERT_NO_FATAL_FAILURE(ExpectSameAnswers(r, s.gen, e, made, 1000));
+        }
     }
 }
 

@@ -92,6 +92,58 @@ TEST_F(SnapshotTest, OpensTheModelAsTheViewerDoes) {
     EXPECT_EQ(PixelAt(image, 319, 212 - 82), kBackground);
 }
 
+// Two squares: the left one on layer Left in red (index 1), the right one on layer Right in
+// green (index 3).
+std::string TwoLayersDxf() {
+    std::string text = "0\r\nSECTION\r\n2\r\nENTITIES\r\n";
+    const auto square = [&](const char* layer, int colour, float x0) {
+        text += "0\r\n3DFACE\r\n8\r\n" + std::string(layer) + "\r\n62\r\n" +
+                std::to_string(colour) + "\r\n";
+        const float xs[4] = {x0, x0, x0 + 2, x0 + 2}, ys[4] = {-1, 1, 1, -1};
+        for (int i = 0; i < 4; ++i)
+            text += std::to_string(10 + i) + "\r\n" + std::to_string(xs[i]) + "\r\n" +
+                    std::to_string(20 + i) + "\r\n" + std::to_string(ys[i]) + "\r\n" +
+                    std::to_string(30 + i) + "\r\n0\r\n";
+    };
+    square("Left", 1, -3);
+    square("Right", 3, 1);
+    return text + "0\r\nENDSEC\r\n0\r\nEOF\r\n";
+}
+
+bool Reddish(const TRgb& c) {
+    return c.R > 100 && c.G < 60 && c.B < 60;
+}
+bool Greenish(const TRgb& c) {
+    return c.G > 100 && c.R < 60 && c.B < 60;
+}
+
+// The drawing's colours paint each square in its own colour; a layer left out is not drawn,
+// and a fit frames what is left.
+TEST_F(SnapshotTest, DrawingColoursAndLayersLeftOut) {
+    SnapshotOptions options;
+    options.File = Model("two.dxf", TwoLayersDxf());
+    const int left = 319 - 158, right = 319 + 158, middle = 212;
+    const TRgbImage plain = RenderSnapshot(options);
+    EXPECT_FALSE(Reddish(PixelAt(plain, left, middle)));
+    EXPECT_FALSE(Greenish(PixelAt(plain, right, middle)));
+
+    options.DrawingColours = true;
+    const TRgbImage coloured = RenderSnapshot(options);
+    EXPECT_TRUE(Reddish(PixelAt(coloured, left, middle)));
+    EXPECT_TRUE(Greenish(PixelAt(coloured, right, middle)));
+
+    options.LayersOff = {"left"};
+    const TRgbImage without = RenderSnapshot(options);
+    EXPECT_EQ(PixelAt(without, left, middle), kBackground);
+    EXPECT_TRUE(Greenish(PixelAt(without, right, middle)));
+    options.Fit = true;
+    const TRgbImage fitted = RenderSnapshot(options);
+    EXPECT_TRUE(Greenish(PixelAt(fitted, 319, middle))); // the green square alone, centred
+
+    options.LayersOff = {"Roof"};
+    EXPECT_THROW(RenderSnapshot(options), PvError);
+}
+
 struct OptionCase {
     std::string Name;
     void (*Set)(SnapshotOptions&);

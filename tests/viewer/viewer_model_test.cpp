@@ -116,6 +116,19 @@ TEST_P(ChangeColourTest, AppliesTheTexts) {
         EXPECT_EQ(point.Colour, GetParam().colour);
 }
 
+// While the drawing's own colours are shown the object texts recolour nothing; the
+// background still changes.
+TEST_F(ViewerModelTest, TheDrawingsColoursStayWhenTheObjectColourChanges) {
+    OpenBroken();
+    ASSERT_FALSE(model.Entity->Faces.empty());
+    const TRgb before = model.Entity->Faces[0].Colour;
+    model.DrawingColours = true;
+    model.ChangeColour({"255", "0", "0", "1", "2", "3"});
+    EXPECT_EQ(model.Scene->Background[0], 1.0f);
+    for (const tface& face : model.Entity->Faces)
+        EXPECT_EQ(face.Colour, before);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Texts, ChangeColourTest,
     ::testing::Values(
