@@ -238,10 +238,17 @@ TEST_F(OpeningWindowTest, CommandLineOpeningHasAProgressWindowOfItsOwn) {
     EXPECT_TRUE(Errors.Messages.empty());
     EXPECT_TRUE(SaysCancelled()) << Form->StatusText(2).toStdString();
     EXPECT_EQ(Form->Model().Entity, nullptr);
-    // It stays until the main window is on the screen, and goes then.
+    // The progress window stands in for the main window until that one shows its view:
+    // finished, with nothing left to cancel.
+    const auto standIn = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QStringLiteral("OpeningWindow")) return w;
+        return static_cast<QWidget*>(nullptr);
+    };
+    ASSERT_NE(standIn(), nullptr);
+    EXPECT_FALSE(standIn()->findChild<QPushButton*>(QStringLiteral("OpeningCancel"))->isEnabled());
     ShowAndSettle();
-    for (QWidget* w : QApplication::topLevelWidgets())
-        EXPECT_FALSE(w->objectName() == QStringLiteral("OpeningWindow") && w->isVisible());
+    EXPECT_EQ(standIn(), nullptr);
 }
 
 // --- Reloads and changes of the watched file during an opening --------------------------------

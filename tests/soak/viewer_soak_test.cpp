@@ -47,10 +47,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer or ThreadSanitizer, as GCC and clang tell them.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool kSanitized = true;
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 constexpr bool kSanitized = true;
 #else
 constexpr bool kSanitized = false;
@@ -698,7 +699,8 @@ TEST(ViewerSoak, RepeatedOpeningsKeepTheirMemory) {
               << memory[1].Heap << " after " << kWarm << ", " << memory[2].Resident << " / "
               << memory[2].Heap << " after " << kOpenings << "\n";
     EXPECT_TRUE(soak.Reports().empty());
-    if (kSanitized) GTEST_SKIP() << "the sanitizers keep freed memory in quarantine";
+    if (kSanitized)
+        GTEST_SKIP() << "the sanitizers' allocators hold freed memory (quarantine, history)";
     EXPECT_LE(memory[2].Resident - memory[0].Resident, 4 * 1024) << "resident memory grew, in KiB";
     EXPECT_LE(memory[2].Heap - memory[0].Heap, 4 * 1024) << "heap in use grew, in KiB";
     EXPECT_LE(memory[2].Heap - memory[1].Heap, 512)
