@@ -145,11 +145,11 @@ TEST(OpeningOutcomeTest, TheSummaryNamesSeveralLayersAndColours) {
         const char* Summary;
     };
     const TCase cases[] = {
-        {false, 5, 3, "2048 faces, 1024 points, 5 layers, 3 colours read"},
-        {false, 2, 1, "2048 faces, 1024 points, 2 layers read"},
-        {false, 1, 4, "2048 faces, 1024 points, 4 colours read"},
-        {false, 1, 1, "2048 faces, 1024 points read"},
-        {false, 0, 0, "2048 faces, 1024 points read"},
+        {false, 5, 3, "2,048 faces, 1,024 points, 5 layers, 3 colours read"},
+        {false, 2, 1, "2,048 faces, 1,024 points, 2 layers read"},
+        {false, 1, 4, "2,048 faces, 1,024 points, 4 colours read"},
+        {false, 1, 1, "2,048 faces, 1,024 points read"},
+        {false, 0, 0, "2,048 faces, 1,024 points read"},
         {true, 5, 3, "2,048 faces, 5 layers, 3 colours"},
         {true, 1, 1, "2,048 faces"},
     };
