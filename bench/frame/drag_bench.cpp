@@ -133,7 +133,9 @@ int main(int argc, char** argv) {
         TViewerModel model;
         model.Frames.Policy.Mode = TReduceMode::Auto;
         entity->RenderMode = mode;
-        model.Install({std::move(entity), {}, nullptr}, surface, 639, 425);
+        TOpening::TResult opening;
+        opening.Entity = std::move(entity);
+        model.Install(std::move(opening), surface, 639, 425);
         if (!surface.Ok()) {
             std::fprintf(stderr, "drag_bench: %s\n", surface.Error().c_str());
             return 1;

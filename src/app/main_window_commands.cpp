@@ -9,6 +9,7 @@
 #include "information_dialog.h"
 #include "main_window.h"
 #include "ui_main_window.h"
+#include "view_focus.h"
 #include "viewer/mesh_export.h"
 
 #include <QClipboard>
@@ -297,6 +298,7 @@ void TForm1::onModelInformation() {
     if (!dialog) {
         dialog = new TInformationDialog(this);
         information_ = dialog;
+        focus_->WatchDialog(*dialog);
     }
     dialog->SetInformation(model_.Information());
     ShowDialog(*dialog);
@@ -327,7 +329,10 @@ void TForm1::ExportMeshTo(const std::string& fileName) {
 }
 
 void TForm1::onHelpKeys() {
-    if (!help_) help_ = new THelpWindow(this);
+    if (!help_) {
+        help_ = new THelpWindow(this);
+        focus_->WatchDialog(*help_);
+    }
     ShowDialog(*help_);
 }
 
