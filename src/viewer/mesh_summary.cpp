@@ -105,7 +105,10 @@ TSummaryText AllMeshesSummary(std::size_t faces, std::size_t points, const TMesh
 }
 
 std::string BinaryFileHint() {
-    return std::string("Binary DXF file: its meshes are read with File > ") + kAllMeshesItem;
+    // Appended, not joined with +: GCC 12 with LTO takes the join for an overread.
+    std::string hint = "Binary DXF file: its meshes are read with File > ";
+    hint += kAllMeshesItem;
+    return hint;
 }
 
 std::optional<TSummaryText> OtherReadingHint(const TMeshStats& other) {
@@ -122,7 +125,8 @@ std::optional<TSummaryText> OtherReadingHint(const TMeshStats& other) {
     std::string where = Listed(places);
     if (other.ThroughInsert > 0)
         where += " (" + Thousands(other.ThroughInsert) + " of them through block placements)";
-    const std::string item = std::string("File > ") + kAllMeshesItem;
+    std::string item = "File > ";
+    item += kAllMeshesItem;
     TSummaryText text;
     text.Whole = "No 3DFACE read; " + where + ": " + item;
     text.Short =
