@@ -1,5 +1,6 @@
 #include "about_box.h"
 
+#include "dialog_show.h"
 #include "error_box.h"
 #include "jpeg_decode.h"
 #include "ui_about_box.h"
@@ -48,8 +49,7 @@ QString AlignedWithBlanks(const QString& text, const QFontMetrics& metrics) {
 }
 
 TAbout::TAbout(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
-                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | kCaptionAndClose),
       ui(std::make_unique<Ui::TAbout>()) {
     ui->setupUi(this);
     // The name and version come from the build, not from the layout.

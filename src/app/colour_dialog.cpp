@@ -1,5 +1,6 @@
 #include "colour_dialog.h"
 
+#include "dialog_show.h"
 #include "error_box.h"
 #include "main_window.h"
 #include "ui_colour_dialog.h"
@@ -11,9 +12,8 @@
 namespace pv {
 
 TColour::TColour(TForm1& form1, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint),
-      form1_(form1), ui(std::make_unique<Ui::TColour>()) {
+    : QDialog(parent, Qt::Dialog | kCaptionAndClose), form1_(form1),
+      ui(std::make_unique<Ui::TColour>()) {
     ui->setupUi(this);
     move(192, 107);
     setFixedSize(size());

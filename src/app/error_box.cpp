@@ -1,5 +1,6 @@
 #include "error_box.h"
 
+#include "dialog_show.h"
 #include "error_text.h"
 
 #include <QApplication>
@@ -34,9 +35,7 @@ void ShowBox(std::string_view message) {
     const QString title = QString::fromUtf8(kApplicationTitle);
     QMessageBox box(QMessageBox::Critical, title,
                     QString::fromUtf8(shown.data(), static_cast<qsizetype>(shown.size())),
-                    QMessageBox::Ok, QApplication::activeWindow(),
-                    Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                        Qt::WindowCloseButtonHint);
+                    QMessageBox::Ok, QApplication::activeWindow(), Qt::Dialog | kCaptionAndClose);
     box.setTextFormat(Qt::PlainText);
     // Wide enough for the caption, which the window manager would otherwise cut short.
     if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {

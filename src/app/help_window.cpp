@@ -1,5 +1,6 @@
 #include "help_window.h"
 
+#include "dialog_show.h"
 #include "viewer/view_keys.h"
 
 #include <QDialogButtonBox>
@@ -9,9 +10,7 @@
 
 namespace pv {
 
-THelpWindow::THelpWindow(QWidget* parent)
-    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint) {
+THelpWindow::THelpWindow(QWidget* parent) : QDialog(parent, Qt::Tool | kCaptionAndClose) {
     setObjectName(QStringLiteral("helpWindow"));
     setWindowTitle(QStringLiteral("Mouse and keys"));
     auto* layout = new QVBoxLayout(this);

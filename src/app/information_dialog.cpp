@@ -1,5 +1,7 @@
 #include "information_dialog.h"
 
+#include "dialog_show.h"
+
 #include <QClipboard>
 #include <QDialogButtonBox>
 #include <QFontDatabase>
@@ -12,8 +14,7 @@
 namespace pv {
 
 TInformationDialog::TInformationDialog(QWidget* parent)
-    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint) {
+    : QDialog(parent, Qt::Tool | kCaptionAndClose) {
     setObjectName(QStringLiteral("informationDialog"));
     setWindowTitle(QStringLiteral("Model information"));
     auto* layout = new QVBoxLayout(this);

@@ -1,5 +1,6 @@
 #include "opening_progress.h"
 
+#include "dialog_show.h"
 #include "error_box.h"
 
 #include <QApplication>
@@ -89,9 +90,8 @@ void TProgressPanel::Show(const TReadProgress& progress) {
 }
 
 TProgressWindow::TProgressWindow(const QString& fileName, std::function<void()> cancel)
-    : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                           Qt::WindowCloseButtonHint),
-      panel_(new TProgressPanel(this)), cancel_(std::move(cancel)) {
+    : QWidget(nullptr, Qt::Dialog | kCaptionAndClose), panel_(new TProgressPanel(this)),
+      cancel_(std::move(cancel)) {
     setObjectName(QStringLiteral("OpeningWindow"));
     setWindowTitle(QString::fromUtf8(kApplicationTitle));
     auto* label =
