@@ -10,6 +10,7 @@
 #include "file_dialogs.h"
 #include "file_names.h"
 #include "gl_window.h"
+#include "layers_dock.h"
 #include "opening_progress.h"
 #include "recent_menu.h"
 #include "timings.h"
@@ -112,6 +113,7 @@ TForm1::TForm1(TViewerEnvironment environment, QWidget* parent)
     new TDrawingColoursItem(*ui->viewMenu, *this, model_, *settings_,
                             environment_.DrawingColoursForThisRun,
                             [this] { return ReadShownAgain(); });
+    CreateLayersDock();
     recent_ =
         std::make_unique<TRecentMenu>(*ui->recentMenu, *settings_, environment_.IsFile,
                                       [this](const std::string& name) { onOpenRecent(name); });
@@ -316,6 +318,8 @@ void TForm1::ShowModelState() {
     // The projection is kept for the next model; the information says "no model".
     ui->actionOrthographic->setEnabled(true);
     ui->actionModelInformation->setEnabled(true);
+    layers_->toggleViewAction()->setEnabled(true);
+    layers_->Fill();
     ShowHeldCommands();
     ui->actionSavePicture->setEnabled(shown);
     ui->actionExportMesh->setEnabled(shown);
@@ -504,6 +508,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
     const QRect normal = isMaximized() ? normalGeometry() : geometry();
     settings_->SetWindowRect(QRect(normal.topLeft() + frame, normal.size()));
     settings_->SetWindowMaximized(isMaximized());
+    settings_->SetLayersShown(!layers_->isHidden());
     settings_->Sync();
     Guarded([this] { releaseModel(); });
     event->accept();

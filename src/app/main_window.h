@@ -39,6 +39,7 @@ class TAbout;
 class TColour;
 class TElidedLabel;
 class TGlWindow;
+class TLayersDock;
 class TProgressPanel;
 class TRecentMenu;
 class TViewFocus;
@@ -160,6 +161,8 @@ public:
     void ExportMeshTo(const std::string& fileName);
     /// Help > "Mouse and keys".
     void onHelpKeys();
+    /// View > "Layers" (Ctrl+L): the dock of layers beside the view.
+    TLayersDock& Layers() const { return *layers_; }
 
     /// The colour edits backgroundRed to objectBlue (`number` 1..6), which the colour dialog
     /// assigns.
@@ -202,6 +205,10 @@ private:
     /// The fourth status panel follows the model's StatusText.
     void ShowPointStatus();
     void CreateStatusPanels();
+    /// The dock of layers, hidden unless it was shown when the window last closed.
+    void CreateLayersDock();
+    /// The window is at least as wide as the cool bar and the dock of layers beside it.
+    void MakeRoomForLayers();
     void FitLayoutToFont();
     void PlaceWindow();
     /// The rate panel shows `text`, as wide as it needs; hidden when it is empty.
@@ -256,6 +263,8 @@ private:
     std::vector<TBoundKey> viewKeys_;
     QWidget* information_ = nullptr; ///< the model information dialog, a child; made on use
     QWidget* help_ = nullptr;        ///< the help window of mouse and keys, a child
+    TLayersDock* layers_ = nullptr;  ///< a child
+    QSize baseMinimumSize_;          ///< the smallest window without the dock of layers
 };
 
 /// Whether a dropped file should be opened: a local file whose name ends in ".dxf" in any

@@ -322,6 +322,9 @@ void TForm1::ExportMeshTo(const std::string& fileName) {
     TExportOptions options;
     options.Format = *MeshFormatOf(name);
     options.Centre = model_.Entity->Centre;
+    // What the view shows: the faces of hidden layers stay out.
+    if (const Tentity& entity = *model_.Entity; entity.AnyLayerHidden())
+        options.Keep = [&entity](std::size_t face) { return entity.FaceShown(face); };
     const TExportCounts counts = ExportMesh(*model_.Entity, name, options);
     statusPanel2_->SetFullText(
         QStringLiteral("Exported %1 faces: %2")

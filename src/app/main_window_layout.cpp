@@ -2,16 +2,20 @@
 // bar's panels, the smallest size and the place on the screen.
 #include "caption_room.h"
 #include "elided_label.h"
+#include "layers_dock.h"
 #include "main_window.h"
 #include "opening_progress.h"
 #include "ui_main_window.h"
 #include "viewer/status_texts.h"
 #include "viewer/window_place.h"
 
+#include <QAction>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QLabel>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -91,7 +95,32 @@ void TForm1::FitLayoutToFont() {
                                ui->statusBar->minimumSizeHint().width() + rateWidth);
     const int height = ui->menuBar->sizeHint().height() + ui->coolBar->sizeHint().height() +
                        kMinViewHeight + ui->statusBar->sizeHint().height();
-    setMinimumSize(width, height);
+    baseMinimumSize_ = QSize(width, height);
+    MakeRoomForLayers();
+}
+
+void TForm1::CreateLayersDock() {
+    layers_ = new TLayersDock(model_, this);
+    addDockWidget(Qt::RightDockWidgetArea, layers_);
+    QAction* item = layers_->toggleViewAction();
+    item->setObjectName(QStringLiteral("actionLayers"));
+    item->setText(QStringLiteral("&Layers"));
+    item->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    ui->viewMenu->addAction(item);
+    // Shown as the window was closed (closeEvent remembers it).
+    layers_->setVisible(settings_->LayersShown());
+    connect(layers_, &QDockWidget::visibilityChanged, this, [this] { MakeRoomForLayers(); });
+    connect(layers_, &QDockWidget::topLevelChanged, this, [this] { MakeRoomForLayers(); });
+}
+
+void TForm1::MakeRoomForLayers() {
+    if (!baseMinimumSize_.isValid()) return; // before the layout is fitted to the font
+    // Docked, the layers take their width beside the cool bar and the view, which keep theirs.
+    const bool beside = !layers_->isHidden() && !layers_->isFloating();
+    const int dock = beside ? layers_->minimumSizeHint().width() +
+                                  style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent)
+                            : 0;
+    setMinimumSize(baseMinimumSize_.width() + dock, baseMinimumSize_.height());
 }
 
 namespace {

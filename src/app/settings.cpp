@@ -11,6 +11,7 @@ const QString kAllMeshes = QStringLiteral("File/ReadAllMeshEntities");
 const QString kOrthographic = QStringLiteral("View/Orthographic");
 const QString kSimplifyWhileMoving = QStringLiteral("View/SimplifyWhileMoving");
 const QString kDrawingColours = QStringLiteral("View/DrawingColours");
+const QString kLayersShown = QStringLiteral("View/Layers");
 const QString kRecentFiles = QStringLiteral("File/RecentFiles");
 const QString kWindowRect = QStringLiteral("Window/Rect");
 const QString kWindowMaximized = QStringLiteral("Window/Maximized");
@@ -63,6 +64,14 @@ bool TSettings::DrawingColours() const {
 
 void TSettings::SetDrawingColours(bool on) {
     if (store_) store_->setValue(kDrawingColours, on);
+}
+
+bool TSettings::LayersShown() const {
+    return store_ && store_->value(kLayersShown, false).toBool();
+}
+
+void TSettings::SetLayersShown(bool shown) {
+    if (store_) store_->setValue(kLayersShown, shown);
 }
 
 bool TSettings::ReloadOnChange() const {

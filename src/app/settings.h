@@ -45,6 +45,10 @@ public:
     bool DrawingColours() const;
     void SetDrawingColours(bool on);
 
+    /// View > "Layers": the dock of layers is shown; not at first.
+    bool LayersShown() const;
+    void SetLayersShown(bool shown);
+
     /// The recently opened files, newest first, as stored (absolute names).
     QStringList RecentFiles() const;
     void SetRecentFiles(const QStringList& files);

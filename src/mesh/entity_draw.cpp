@@ -447,7 +447,10 @@ void SendFaces(const Tentity& entity, TDrawCache& cache, TSavings savings, doubl
         cache.Points.Reset(entity.Points.size());
     }
     TBatch batch(cache.Buffer);
+    const bool someHidden = entity.AnyLayerHidden();
+    std::size_t index = 0;
     for (const tface& f : entity.Faces) {
+        if (someHidden && !entity.FaceShown(index++)) continue;
         if (f.Vertices.size() != 3) {
             batch.Polygon(f);
             continue;
@@ -589,11 +592,13 @@ void SendEdges(const Tentity& entity, TDrawCache& cache, bool culled, double sna
     if (cache.EdgeBuffer.size() != corners) cache.EdgeBuffer = std::vector<TEdgeVertex>(corners);
     const bool anyHidden = entity.HiddenEdges.size() == entity.Faces.size();
     TEdgeBatch batch(cache.EdgeBuffer);
+    const bool someLayerHidden = entity.AnyLayerHidden();
     std::size_t index = 0;
     for (const tface& f : entity.Faces) {
         const std::uint8_t hidden = anyHidden ? entity.HiddenEdges[index] : 0;
+        const bool shown = !someLayerHidden || entity.FaceShown(index);
         ++index;
-        if (f.Vertices.size() < 3) continue; // no outline to draw
+        if (!shown || f.Vertices.size() < 3) continue; // no outline to draw
         if (f.Vertices.size() != 3) {
             batch.Polygon(f, hidden);
             continue;
@@ -656,11 +661,13 @@ void DrawEdges(const Tentity& entity) {
         // Another user's arrays are on: every outline in immediate mode.
         std::size_t index = 0;
         const bool anyHidden = entity.HiddenEdges.size() == entity.Faces.size();
+        const bool someLayerHidden = entity.AnyLayerHidden();
         TFlushEvery flush;
         for (const tface& f : entity.Faces) {
             const std::uint8_t hidden = anyHidden ? entity.HiddenEdges[index] : 0;
+            const bool shown = !someLayerHidden || entity.FaceShown(index);
             ++index;
-            if (f.Vertices.size() < 3) continue;
+            if (!shown || f.Vertices.size() < 3) continue;
             Outline(f, hidden);
             flush.Sent(f.Vertices.size());
         }
@@ -676,7 +683,10 @@ void Tentity::Draw() const {
     glGetIntegerv(GL_SHADE_MODEL, &shadeModel);
     if (shadeModel != GL_SMOOTH || !ClientArraysFree()) {
         TFlushEvery flush;
+        const bool someHidden = AnyLayerHidden();
+        std::size_t index = 0;
         for (const tface& f : Faces) {
+            if (someHidden && !FaceShown(index++)) continue;
             f.Draw();
             flush.Sent(f.Vertices.size());
         }

@@ -74,6 +74,12 @@ void Tentity::Clear() {
     Touch();
 }
 
+bool Tentity::AnyLayerHidden() const {
+    for (const TModelLayer& layer : Layers)
+        if (!layer.Shown) return true;
+    return false;
+}
+
 void Tentity::Recolour(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     SetColour(r, g, b);
     for (tface& f : Faces)

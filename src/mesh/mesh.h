@@ -39,6 +39,9 @@ struct TModelLayer {
     TRgb Colour;          ///< the layer's colour as drawn on the background of the reading
     bool On = true;       ///< the drawing does not mark it off or frozen
     bool InTable = false; ///< the drawing's LAYER table lists it
+    /// The view draws the layer's faces (the user's choice, not the drawing's): faces of a
+    /// layer not shown are left out of frames, fits and picks, and stay in the model.
+    bool Shown = true;
 };
 
 /// Polygon modes of an entity. Only these three values are ever stored by the viewer;
@@ -208,8 +211,17 @@ public:
     std::uint32_t FaceLayer(std::size_t i) const {
         return FaceLayers.empty() ? SoleLayer : FaceLayers[i];
     }
+    /// Whether the view leaves out the faces of some layer (TModelLayer::Shown).
+    bool AnyLayerHidden() const;
+    /// Whether the view draws face `i`: its layer is shown, or unknown.
+    bool FaceShown(std::size_t i) const {
+        const std::uint32_t layer = FaceLayer(i);
+        return layer >= Layers.size() || Layers[layer].Shown;
+    }
     /// Kept between frames by Draw (entity_draw.cpp): the structure of its vertex arrays.
     mutable std::shared_ptr<void> DrawCache;
+    /// Kept between calls by ShownPoints (shown_points.cpp).
+    mutable std::shared_ptr<void> ShownPointsCache;
 
 private:
     friend class tface;

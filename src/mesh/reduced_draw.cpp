@@ -163,8 +163,8 @@ void DrawReduced(const Tentity& entity, const TReducedMesh& mesh) {
             sinceFlush = 0;
         }
     };
-    for (const TReducedTriangle& t : mesh.Triangles) {
-        if (leaveOut.Left(t)) continue;
+    const auto put = [&](const TReducedTriangle& t) {
+        if (leaveOut.Left(t)) return;
         for (const std::uint32_t corner : t.Corners) {
             const TReducedVertex& v = mesh.Vertices[corner];
             buffer[count++] = {{v.Position[0], v.Position[1], v.Position[2]},
@@ -172,6 +172,18 @@ void DrawReduced(const Tentity& entity, const TReducedMesh& mesh) {
                                {v.Colour[0], v.Colour[1], v.Colour[2], v.Colour[3]}};
         }
         if (count == buffer.size()) send();
+    };
+    if (!entity.AnyLayerHidden()) {
+        for (const TReducedTriangle& t : mesh.Triangles)
+            put(t);
+    } else {
+        // The groups of the layers shown only.
+        for (const TReducedGroup& g : mesh.Groups) {
+            const std::uint32_t layer = g.Key.Layer;
+            if (layer < entity.Layers.size() && !entity.Layers[layer].Shown) continue;
+            for (std::size_t k = g.First; k < std::size_t{g.First} + g.Count; ++k)
+                put(mesh.Triangles[k]);
+        }
     }
     if (count != 0) send();
 }

@@ -36,7 +36,8 @@ template <class T> std::size_t CapacityBytes(const std::vector<T>& v) {
 
 struct TKeyHash {
     std::size_t operator()(const TReduceGroupKey& k) const {
-        return (std::size_t{k.Colour.R} << 16 | std::size_t{k.Colour.G} << 8 | k.Colour.B) *
+        return (std::size_t{k.Layer} << 24 | std::size_t{k.Colour.R} << 16 |
+                std::size_t{k.Colour.G} << 8 | k.Colour.B) *
                0x9E3779B97F4A7C15u;
     }
 };
@@ -71,7 +72,7 @@ public:
         for (std::size_t i = 0; i < faces; ++i) {
             if (i % kStopCheckFaces == 0) CheckStop(stop);
             const tface& f = entity.Faces[i];
-            const std::uint32_t number = GroupOf(f);
+            const std::uint32_t number = GroupOf(i);
             TGroup& g = groups_[number];
             g.Faces += 1;
             g.PerCell[CellOf(f, g.Cells)] += 1;
@@ -89,7 +90,7 @@ public:
         for (std::size_t i = 0; i < faces; ++i) {
             if (i % kStopCheckFaces == 0) CheckStop(stop);
             const tface& f = entity.Faces[i];
-            TGroup& g = groups_[GroupOf(f)]; // no new group: every key is known
+            TGroup& g = groups_[GroupOf(i)]; // no new group: every key is known
             order_[g.PerCell[CellOf(f, g.Cells)]++] = static_cast<std::uint32_t>(i);
         }
         for (TGroup& g : groups_)
@@ -119,9 +120,9 @@ private:
         }
     }
 
-    /// The number of the group of `f`, a new group when its key is new.
-    std::uint32_t GroupOf(const tface& f) {
-        const TReduceGroupKey key = GroupKeyOf(f);
+    /// The number of the group of face `i`, a new group when its key is new.
+    std::uint32_t GroupOf(std::size_t i) {
+        const TReduceGroupKey key = GroupKeyOf(entity_, i);
         // Faces of one group mostly follow each other: the last group is looked at first.
         if (!groups_.empty() && groups_[last_].Key == key) return last_;
         const auto [at, added] =

@@ -31,16 +31,17 @@ inline constexpr std::size_t kReduceTriangleBudget = 250000;
 inline constexpr std::size_t kReduceChunkMin = std::size_t{1} << 15;
 inline constexpr std::size_t kReduceChunkMax = std::size_t{1} << 17;
 
-/// What faces must share to be reduced together. A face's layer joins the colour once faces
-/// carry one; the drawing then leaves out the groups of hidden layers.
+/// What faces must share to be reduced together: their colour and their layer, so that the
+/// drawing can leave out the groups of layers that the view hides.
 struct TReduceGroupKey {
     TRgb Colour;
+    std::uint32_t Layer = 0; ///< a number in Tentity::Layers
     friend bool operator==(const TReduceGroupKey&, const TReduceGroupKey&) = default;
 };
 
-/// The group of face `f`.
-inline TReduceGroupKey GroupKeyOf(const tface& f) {
-    return {f.Colour};
+/// The group of face `i` of `entity`.
+inline TReduceGroupKey GroupKeyOf(const Tentity& entity, std::size_t i) {
+    return {entity.Faces[i].Colour, entity.FaceLayer(i)};
 }
 
 /// A corner of the reduced mesh: the position and colour of the point it stands for.

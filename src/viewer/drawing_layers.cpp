@@ -3,6 +3,7 @@
 #include "base/errors.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace pv {
@@ -71,6 +72,24 @@ std::vector<std::uint32_t> LayersNamed(const Tentity& entity,
         if (!found) throw PvError("The drawing has no layer " + name);
     }
     return numbers;
+}
+
+void ShowLayersAtOpening(Tentity& entity, bool drawingColours) {
+    for (TModelLayer& layer : entity.Layers)
+        layer.Shown = ShownAtOpening(layer, drawingColours);
+}
+
+void ShowLayersAsBefore(Tentity& entity, bool drawingColours, const Tentity& before,
+                        bool drawingColoursBefore) {
+    std::unordered_map<std::string, bool> chosen; // folded name: shown
+    for (const TModelLayer& layer : before.Layers)
+        if (layer.Shown != ShownAtOpening(layer, drawingColoursBefore))
+            chosen.emplace(Folded(layer.Name), layer.Shown);
+    for (TModelLayer& layer : entity.Layers) {
+        const auto choice = chosen.find(Folded(layer.Name));
+        layer.Shown =
+            choice != chosen.end() ? choice->second : ShownAtOpening(layer, drawingColours);
+    }
 }
 
 void LeaveOutLayers(Tentity& entity, const std::vector<std::uint32_t>& hidden) {

@@ -31,6 +31,23 @@ std::size_t DistinctFaceColours(const Tentity& entity);
 std::vector<std::uint32_t> LayersNamed(const Tentity& entity,
                                        const std::vector<std::string>& names);
 
+/// Whether the view shows `layer` when a model opens: with the drawing's colours, unless the
+/// drawing marks it off or frozen; without them, always (the picture is then the one of a
+/// drawing without layers).
+inline bool ShownAtOpening(const TModelLayer& layer, bool drawingColours) {
+    return !drawingColours || layer.On;
+}
+
+/// Shows the layers of `entity` as a model opens (ShownAtOpening).
+void ShowLayersAtOpening(Tentity& entity, bool drawingColours);
+
+/// Shows the layers of `entity`, a file read again, as the view showed them in `before`, the
+/// model shown until now, opened with `drawingColoursBefore`: a layer of the same name (ASCII
+/// case ignored) that the user showed or hid against ShownAtOpening keeps that choice; the
+/// others are shown as a model opens with `drawingColours`.
+void ShowLayersAsBefore(Tentity& entity, bool drawingColours, const Tentity& before,
+                        bool drawingColoursBefore);
+
 /// Leaves out the faces of the layers numbered in `hidden`: the entity is built again from
 /// the other faces, in their order, with their colours, normals and hidden edges; its points
 /// are those the kept faces use. Centre, position, rotation and scale stay.

@@ -1,5 +1,7 @@
 #include "view_fit.h"
 
+#include "mesh/shown_points.h"
+
 #include <algorithm>
 #include <array>
 #include <cfloat>
@@ -12,7 +14,10 @@ namespace pv {
 
 TBounds PointBounds(const Tentity& entity) {
     TBounds bounds;
+    const std::vector<bool>* shown = ShownPoints(entity);
+    std::size_t index = 0;
     for (const Tpoint& p : entity.Points) {
+        if (shown != nullptr && !(*shown)[index++]) continue;
         if (bounds.Empty) {
             bounds.Min = bounds.Max = {p.x, p.y, p.z};
             bounds.Empty = false;
@@ -107,7 +112,17 @@ double CentreInPerspective(const std::vector<TProjected>& points, int axis, doub
 TFit FitInView(const Tentity& entity, const TProjectionShape& shape, float distance) {
     TFit fit;
     fit.Position = {0, 0, -distance};
-    if (entity.Points.empty()) return fit;
+    // The points of the faces shown only.
+    const std::vector<bool>* shown = ShownPoints(entity);
+    // A walk over Points in order: true for each point left out.
+    const auto hiddenPoints = [shown] {
+        return [shown, index = std::size_t{0}]() mutable {
+            return shown != nullptr && !(*shown)[index++];
+        };
+    };
+    if (entity.Points.empty() ||
+        (shown != nullptr && std::find(shown->begin(), shown->end(), true) == shown->end()))
+        return fit;
 
     const auto turn = Turn<L>(entity.Rotation);
     const L d = distance;
@@ -125,7 +140,9 @@ TFit FitInView(const Tentity& entity, const TProjectionShape& shape, float dista
     L highX = -kInfinity, lowX = kInfinity, highY = -kInfinity, lowY = kInfinity;
     L highZ = -kInfinity, lowZ = kInfinity;
     L pairX1 = -kInfinity, pairX2 = -kInfinity, pairY1 = -kInfinity, pairY2 = -kInfinity;
+    auto skip = hiddenPoints();
     for (const Tpoint& p : entity.Points) {
+        if (skip()) continue;
         const auto q = Apply(turn, p);
         highX = std::max(highX, q[0]);
         lowX = std::min(lowX, q[0]);
@@ -169,7 +186,9 @@ TFit FitInView(const Tentity& entity, const TProjectionShape& shape, float dista
         const double t[2] = {static_cast<double>(tanX), static_cast<double>(tanY)};
         std::vector<TProjected> points;
         points.reserve(entity.Points.size());
+        auto skipAgain = hiddenPoints();
         for (const Tpoint& point : entity.Points) {
+            if (skipAgain()) continue;
             const auto q = Apply(turnD, point);
             TProjected& out = points.emplace_back();
             for (std::size_t a = 0; a < 2; ++a) {

@@ -14,7 +14,8 @@ struct TBounds {
     bool Empty = true; ///< no points: Min and Max mean nothing
 };
 
-/// The box around the points of `entity` (its own coordinates, before any transform).
+/// The box around the points of `entity` that the view shows (ShownPoints), in its own
+/// coordinates, before any transform.
 TBounds PointBounds(const Tentity& entity);
 
 /// What Fit leaves the view with: the entity's ViewScale and Position.
@@ -27,7 +28,8 @@ struct TFit {
 /// smaller side.
 inline constexpr long double kFitMargin = 0.05L;
 
-/// Fits the points of `entity`, turned by its Rotation (Rx Ry Rz as drawn), into the view
+/// Fits the points of `entity` that the view shows (ShownPoints), turned by its Rotation
+/// (Rx Ry Rz as drawn), into the view
 /// `shape` with the model's centre `distance` in front of the eye (Position z = -distance).
 /// Scale: the largest at which every point projects inside the view inset by kFitMargin of
 /// its smaller side on each side; in perspective every point also stays between the near

@@ -56,6 +56,7 @@ constexpr THelpRow kHelp[] = {
     {"M", "measure a distance: click two points (Esc leaves)"},
     {"Ctrl+C", "copy the last measurement"},
     {"Ctrl+I", "model information"},
+    {"Ctrl+L", "the layers: show or hide the faces of each"},
     {"Ctrl+O", "open a file"},
     {"F5", "read the file again, keeping the view"},
     {"Ctrl+S", "save the view as a PNG picture"},

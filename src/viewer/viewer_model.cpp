@@ -1,6 +1,7 @@
 #include "viewer_model.h"
 
 #include "base/text_convert.h"
+#include "drawing_layers.h"
 #include "frame_rate.h"
 #include "model_load.h"
 #include "snapshot.h"
@@ -87,6 +88,8 @@ void TViewerModel::Install(TOpening::TResult opening, GlSurface& view, std::int3
     Scene->SetViewArea(width, std::max(height, 1));
     Manipulator = std::make_unique<T3dMouse>(Entity.get());
     Manipulator->SetScales(1.0f, 1.0f, 0.1f, 1.0f, 1.0f, 1.0f);
+    ShowLayersAtOpening(*Entity, DrawingColours);
+    layersOpenedWithColours_ = DrawingColours;
     Frames.Show(Entity.get());
 }
 
@@ -210,6 +213,19 @@ bool TViewerModel::ViewChanged(std::int32_t width, std::int32_t height) {
 }
 
 void TViewerModel::Repaint() {
+    if (Scene) Frame();
+}
+
+void TViewerModel::ShowLayer(std::uint32_t layer, bool shown) {
+    if (!Entity || layer >= Entity->Layers.size()) return;
+    Entity->Layers[layer].Shown = shown;
+    if (Scene) Frame();
+}
+
+void TViewerModel::ShowAllLayers(bool shown) {
+    if (!Entity) return;
+    for (TModelLayer& layer : Entity->Layers)
+        layer.Shown = shown;
     if (Scene) Frame();
 }
 
@@ -474,6 +490,8 @@ void TViewerModel::RestoreViewState(const TViewState& state) {
 bool TViewerModel::ReplaceEntity(std::unique_ptr<Tentity> entity) {
     if (!Manipulator || !entity) return false;
     const TViewState state = ViewState();
+    ShowLayersAsBefore(*entity, DrawingColours, *Entity, layersOpenedWithColours_);
+    layersOpenedWithColours_ = DrawingColours;
     std::replace(Scene->Entities.begin(), Scene->Entities.end(), Entity.get(), entity.get());
     Manipulator->Target = entity.get();
     Frames.Show(entity.get()); // before the entity shown goes: its reduction reads it

@@ -131,6 +131,13 @@ public:
     /// Draws a frame of the current model (not counted); nothing without a live scene.
     void Repaint();
 
+    /// Shows or hides the faces of layer `layer` (a number in Entity->Layers) from this frame
+    /// on: drawn, fitted and picked, or left out; the model keeps them. Draws a frame (not
+    /// counted); nothing without a model or such a layer.
+    void ShowLayer(std::uint32_t layer, bool shown);
+    /// The same for every layer (All, None).
+    void ShowAllLayers(bool shown);
+
     /// Sets the entity's render mode, without edges, and draws a frame.
     void SetRenderMode(TRenderMode mode);
     /// The solid picture with edges: render mode rmSolid and the scene's edge pass; a frame.
@@ -278,6 +285,9 @@ private:
     std::optional<TModelPoint> pointed_;
     bool orthographic_ = false;
     bool measuring_ = false;
+    /// DrawingColours when the shown model was opened or read again: which layers it showed
+    /// at first (ShownAtOpening), for a reading again to tell the user's choices from them.
+    bool layersOpenedWithColours_ = false;
     TMeasure measure_;
     bool clickPending_ = false; ///< a left press while measuring that has not moved far
     std::int32_t pressX_ = 0, pressY_ = 0;

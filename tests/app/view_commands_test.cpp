@@ -186,10 +186,12 @@ TEST_F(ViewCommandsTest, DragGoesOnFromWhereAKeyLeftTheModel) {
 TEST_F(ViewCommandsTest, CommandsWaitForAModel) {
     Open(files.Path("missing.dxf"));
     Errors.Messages.clear();
-    // All but the projection, kept for the next model, and the information ("no model").
+    // All but the projection, kept for the next model, the information ("no model") and the
+    // dock of layers (the same).
     for (QAction* item : Find<QMenu>("viewMenu")->actions())
         EXPECT_EQ(item->isEnabled(), item->objectName() == "actionOrthographic" ||
-                                         item->objectName() == "actionModelInformation")
+                                         item->objectName() == "actionModelInformation" ||
+                                         item->objectName() == "actionLayers")
             << item->text().toStdString();
     EXPECT_FALSE(Find<QAction>("actionSavePicture")->isEnabled());
     EXPECT_FALSE(Find<QAction>("actionExportMesh")->isEnabled());
@@ -238,7 +240,8 @@ TEST_F(ViewCommandsTest, MenusShowTheNewCommandsWithTheirKeys) {
                                  "Down",      "Left",       "Right",   "Shift+Left", "Shift+Right",
                                  "Ctrl+Left", "Ctrl+Right", "Ctrl+Up", "Ctrl+Down",  "1",
                                  "Ctrl+1",    "3",          "Ctrl+3",  "7",          "Ctrl+7",
-                                 "9",         "5",          "",        "M",          ""}));
+                                 "9",         "5",          "",        "M",          "",
+                                 ""}));
 }
 
 } // namespace

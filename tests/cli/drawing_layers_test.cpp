@@ -3,9 +3,12 @@
 #include "base/errors.h"
 #include "dxf/byte_source.h"
 #include "mesh/dxf_load.h"
+#include "mesh/shown_points.h"
 #include "viewer/drawing_layers.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <string>
 #include <vector>
@@ -77,6 +80,88 @@ TEST(DrawingLayers, LeavingOutLayersKeepsTheOtherFacesAsTheyWere) {
     LeaveOutLayers(all, {});
     EXPECT_EQ(all.Faces.size(), 4u);
     EXPECT_EQ(all.Points.size(), points);
+}
+
+std::uint32_t Numbered(const Tentity& e, const std::string& name) {
+    return LayersNamed(e, {name}).at(0);
+}
+
+// The view's hidden layers: their faces are not shown, and of the points only those that a
+// shown face uses count (a corner shared with a shown face stays).
+TEST(DrawingLayers, ShownPointsAreThoseOfTheFacesShown) {
+    Tentity e;
+    Read(e);
+    ASSERT_EQ(e.Points.size(), 11u); // faces 0 and 1 share the corner (1, 0)
+    EXPECT_FALSE(e.AnyLayerHidden());
+    EXPECT_EQ(ShownPoints(e), nullptr);
+
+    e.Layers[Numbered(e, "b")].Shown = false;
+    EXPECT_TRUE(e.AnyLayerHidden());
+    EXPECT_EQ((std::vector<bool>{e.FaceShown(0), e.FaceShown(1), e.FaceShown(2), e.FaceShown(3)}),
+              (std::vector<bool>{false, true, true, false}));
+    const std::vector<bool>* shown = ShownPoints(e);
+    ASSERT_NE(shown, nullptr);
+    std::vector<float> xs;
+    std::size_t i = 0;
+    for (const Tpoint& p : e.Points)
+        if ((*shown)[i++]) xs.push_back(p.x);
+    std::sort(xs.begin(), xs.end());
+    EXPECT_EQ(xs, (std::vector<float>{1, 2, 2, 5, 6, 6}));
+
+    // Worked out again when the shown layers change.
+    e.Layers[Numbered(e, "b")].Shown = true;
+    e.Layers[Numbered(e, "A")].Shown = false;
+    shown = ShownPoints(e);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(std::count(shown->begin(), shown->end(), true), 8);
+}
+
+// What the view shows after an opening, and after a reading again of the shown file.
+TEST(DrawingLayers, LayersShownAtOpeningAndAfterAReadingAgain) {
+    Tentity before;
+    Read(before);
+    before.Layers[Numbered(before, "Wall")].On = false; // as a layer switched off
+    ShowLayersAtOpening(before, false);
+    for (const TModelLayer& layer : before.Layers)
+        EXPECT_TRUE(layer.Shown) << layer.Name;
+    ShowLayersAtOpening(before, true);
+    EXPECT_FALSE(before.Layers[Numbered(before, "Wall")].Shown);
+    EXPECT_TRUE(before.Layers[Numbered(before, "b")].Shown);
+
+    struct Case {
+        const char* What;
+        bool ColoursBefore, ColoursNow;
+        const char* UserHides; // in `before`, against the opening's rule
+        const char* UserShows;
+        std::vector<std::string> HiddenAfter;
+    };
+    const Case cases[] = {
+        {"a layer the user hid stays hidden", false, false, "b", "", {"b"}},
+        {"the drawing's colours switched on hide a layer switched off",
+         false,
+         true,
+         "b",
+         "",
+         {"Wall", "b"}},
+        {"and switched off show it again", true, false, "", "", {}},
+        {"a layer switched off that the user showed stays shown", true, true, "", "Wall", {}},
+    };
+    for (const Case& c : cases) {
+        Tentity shown, again;
+        Read(shown);
+        Read(again);
+        shown.Layers[Numbered(shown, "Wall")].On = false;
+        again.Layers[Numbered(again, "WALL")].On = false;
+        ShowLayersAtOpening(shown, c.ColoursBefore);
+        if (*c.UserHides) shown.Layers[Numbered(shown, c.UserHides)].Shown = false;
+        if (*c.UserShows) shown.Layers[Numbered(shown, c.UserShows)].Shown = true;
+        ShowLayersAsBefore(again, c.ColoursNow, shown, c.ColoursBefore);
+        std::vector<std::string> hidden;
+        for (const TModelLayer& layer : again.Layers)
+            if (!layer.Shown) hidden.push_back(layer.Name);
+        std::sort(hidden.begin(), hidden.end());
+        EXPECT_EQ(hidden, c.HiddenAfter) << c.What;
+    }
 }
 
 TEST(DrawingLayers, ANameNoLayerHasIsAnError) {

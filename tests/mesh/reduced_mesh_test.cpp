@@ -151,6 +151,23 @@ TEST(ReduceMeshTest, FacesOfEachColourAreReducedApart) {
     }
 }
 
+// Faces of one colour on two layers are reduced apart, so that the drawing can leave out the
+// triangles of a layer the view hides.
+TEST(ReduceMeshTest, FacesOfEachLayerAreReducedApart) {
+    Tentity e;
+    BuildTorus(e, 160, 100, [](int) { return kBlue; });
+    e.Layers = {{"A", kBlue, true, true}, {"B", kBlue, true, true}};
+    for (std::size_t i = 0; i < e.Faces.size(); ++i)
+        e.FaceLayers.push_back(i < e.Faces.size() / 2 ? 1 : 0);
+    const std::atomic<bool> stop{false};
+    const TReducedMesh m = ReduceMesh(e, 4000, stop, 2);
+    ASSERT_EQ(m.Groups.size(), 2u);
+    EXPECT_EQ(m.Groups[0].Key, (TReduceGroupKey{kBlue, 1}));
+    EXPECT_EQ(m.Groups[1].Key, (TReduceGroupKey{kBlue, 0}));
+    EXPECT_GE(m.Groups[0].Count, 1800u);
+    EXPECT_GE(m.Groups[1].Count, 1800u);
+}
+
 TEST(ReduceMeshTest, WithRoomForEveryFacePolygonsBecomeFansAndLinesAreLeftOut) {
     Tentity e;
     const auto face = [&e](std::initializer_list<TVec3> corners) {

@@ -93,6 +93,53 @@ TEST_F(ReducedDrawTest, AMeshKeptWholeDrawsThePictureOfTheFaces) {
     }
 }
 
+// A layer the view hides is left out of the full and the reduced drawing alike, in every
+// drawing path of the full frame (solid, and the edge pass).
+TEST_F(ReducedDrawTest, TheFacesOfAHiddenLayerAreLeftOutOfBothDrawings) {
+    Tentity e;
+    e.SetColour(120, 170, 210);
+    test::BuildTorus(e, 60, 40, 2.75f, 0.7f);
+    e.Layers = {{"near", {120, 170, 210}, true, true}, {"far", {120, 170, 210}, true, true}};
+    // The faces of the torus's half at x < 0 on layer "far".
+    for (const tface& f : e.Faces)
+        e.FaceLayers.push_back(f.Vertices[0].Point->x < 0 ? 1 : 0);
+    e.SetPosition(0, 0, -10);
+    e.Rotation = {-55, 0, 0};
+    const std::atomic<bool> stop{false};
+    const TReducedMesh mesh = ReduceMesh(e, e.Faces.size() / 4, stop);
+    scene.Entities = {&e};
+    const auto both = [&] {
+        const TRgbImage full = Frame();
+        scene.DrawEntity = [&mesh](const Tentity& entity) { DrawReduced(entity, mesh); };
+        const TRgbImage reduced = Frame();
+        scene.DrawEntity = nullptr;
+        return std::pair{full, reduced};
+    };
+    const auto [wholeFull, wholeReduced] = both();
+    e.Layers[1].Shown = false;
+    const auto [halfFull, halfReduced] = both();
+    scene.Edges = true;
+    const TRgbImage halfEdges = Frame();
+    scene.Edges = false;
+    scene.Entities.clear();
+
+    const std::size_t whole = ModelPixels(wholeFull);
+    ASSERT_GT(whole, 10000u);
+    for (const TRgbImage* half : {&halfFull, &halfReduced, &halfEdges}) {
+        const std::size_t shown = ModelPixels(*half);
+        EXPECT_GT(shown, whole * 4 / 10);
+        EXPECT_LT(shown, whole * 6 / 10);
+        // Nothing in the picture's left third, which the half at x < 0 covers whole.
+        std::size_t left = 0;
+        for (int y = 0; y < half->Height; ++y)
+            for (int x = 0; x < half->Width / 3; ++x)
+                left += test::PixelAt(*half, x, y) == kBackground ? 0 : 1;
+        EXPECT_EQ(left, 0u);
+    }
+    EXPECT_LE(OtherShape(halfFull, halfReduced) * 20, ModelPixels(halfFull)); // at most 5 %
+    EXPECT_LE(OtherShape(wholeFull, wholeReduced) * 20, whole);
+}
+
 // --- The frames of the viewer -----------------------------------------------------------------
 
 /// The viewer model with a clock of the test's own: each reading is `Tick` seconds after the
