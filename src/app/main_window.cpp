@@ -30,9 +30,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QTime>
 #include <QUrl>
 
@@ -95,6 +97,12 @@ TForm1::TForm1(TViewerEnvironment environment, QWidget* parent)
                  CrispIcon(":/forms/wire_cube.xpm")};
     ui->openButton->setIcon(ImageList[0]);
     ui->actionOpen->setIcon(ImageList[0]);
+    // The tool bar's fourth render mode, in its extension as a tool bar too narrow shows it.
+    ui->renderModeMore->setIcon(style()->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton));
+    auto* moreModes = new QMenu(ui->renderModeMore);
+    moreModes->setObjectName(QStringLiteral("renderModeMoreMenu"));
+    moreModes->addAction(ui->actionSolidEdges);
+    ui->renderModeMore->setMenu(moreModes);
 
     auto view = std::make_unique<TGlWindow>();
     view_ = view.get();
@@ -413,11 +421,13 @@ void TForm1::ShowRenderMode(QAction* item) {
                                ui->actionSolidEdges};
     for (QAction* each : items)
         each->setChecked(each == item);
-    // The tool bar has three buttons: solid with edges shows as Solid there.
+    // The tool bar's band keeps the width of three buttons: solid with edges is the item of
+    // its extension button, and shows as Solid there with the extension button down.
     const QAction* shown = item == ui->actionSolidEdges ? ui->actionSolid : item;
     QToolButton* const buttons[3] = {ui->solidButton, ui->wireframeButton, ui->pointsButton};
     for (int i = 0; i < 3; ++i)
         buttons[i]->setChecked(items[i] == shown);
+    ui->renderModeMore->setChecked(item == ui->actionSolidEdges);
 }
 
 void TForm1::onRenderMode(QAction* sender) {

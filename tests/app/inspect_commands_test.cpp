@@ -13,6 +13,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QToolButton>
@@ -192,8 +193,17 @@ TEST_F(InspectCommandsTest, OrthographicKeepsTheSizeAtTheSwitchAndIsRemembered) 
 TEST_F(InspectCommandsTest, SolidWithEdgesIsTheFourthRenderItem) {
     const QPoint corner = Silhouette(GrabView()).value().topLeft() + QPoint(1, 1);
     const QRgb solid = GrabView().pixel(corner);
-    Find<QAction>("actionSolidEdges")->trigger();
+    // The tool bar's fourth item is that of its extension button, within the band's width.
+    auto* more = Find<QToolButton>("renderModeMore");
+    ASSERT_NE(more->menu(), nullptr);
+    EXPECT_EQ(more->menu()->actions(), QList<QAction*>{Find<QAction>("actionSolidEdges")});
+    EXPECT_LE(more->geometry().right(), Find<QWidget>("renderModeBar")->width() - 1);
+    EXPECT_TRUE(more->isVisible() && more->isEnabled());
+    EXPECT_FALSE(more->isChecked());
+    more->menu()->actions().front()->trigger();
     EXPECT_TRUE(Form->Model().SolidWithEdges());
+    EXPECT_TRUE(more->isChecked());
+    EXPECT_TRUE(Find<QToolButton>("solidButton")->isChecked());
     EXPECT_EQ(Model().RenderMode, rmSolid);
     EXPECT_TRUE(Find<QAction>("actionSolidEdges")->isChecked());
     EXPECT_FALSE(Find<QAction>("actionSolid")->isChecked());
@@ -205,6 +215,7 @@ TEST_F(InspectCommandsTest, SolidWithEdgesIsTheFourthRenderItem) {
     EXPECT_TRUE(black) << "no edge near the corner";
     Find<QAction>("actionSolid")->trigger();
     EXPECT_FALSE(Form->Model().SolidWithEdges());
+    EXPECT_FALSE(more->isChecked());
     EXPECT_EQ(GrabView().pixel(corner), solid);
     EXPECT_TRUE(Errors.Messages.empty());
 }

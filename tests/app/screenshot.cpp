@@ -1,6 +1,7 @@
-// Writes a picture of the main window with a sample model, turned by a drag, for the README
+// Writes a picture of the main window with a sample model for the README
 // (scripts/update-screenshot puts it in docs/):
-//   app_screenshot <model.dxf> <output.png>
+//   app_screenshot <model.dxf> <output.png>                 turned by a drag
+//   app_screenshot <model.dxf> <output.png> front-edges     front view, fitted, solid with edges
 // It fails, and writes no picture, when a caption of the window does not fit its control.
 #include "app/about_box.h"
 #include "app/caption_room.h"
@@ -9,6 +10,7 @@
 #include "app/main_window.h"
 #include "app/viewer.h"
 #include "viewer/frame_rate.h"
+#include "viewer/view_keys.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -16,6 +18,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -41,8 +44,9 @@ bool Settle(pv::TForm1& form) {
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: app_screenshot <model.dxf> <output.png>\n");
+    const bool frontEdges = argc == 4 && std::strcmp(argv[3], "front-edges") == 0;
+    if (argc != 3 && !frontEdges) {
+        std::fprintf(stderr, "usage: app_screenshot <model.dxf> <output.png> [front-edges]\n");
         return 2;
     }
     pv::PrepareViewer();
@@ -68,13 +72,19 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "app_screenshot: %s did not open\n", argv[1]);
         return 1;
     }
-    // A drag that tilts the model towards the viewer and turns it a little.
     pv::TGlWindow& view = form.View();
-    QTest::mousePress(&view, Qt::LeftButton, {}, QPoint(300, 200));
-    QTest::mouseMove(&view, QPoint(301, 200));
-    for (int i = 1; i <= 30; ++i)
-        QTest::mouseMove(&view, QPoint(301 + i, 200 - 2 * i));
-    QTest::mouseRelease(&view, Qt::LeftButton, {}, QPoint(331, 140));
+    if (frontEdges) {
+        // The view a draughtsman reads first, with the faces' edges over the solid picture.
+        form.RunViewCommand(pv::TViewCommand::Front);
+        form.onRenderSolidEdges();
+    } else {
+        // A drag that tilts the model towards the viewer and turns it a little.
+        QTest::mousePress(&view, Qt::LeftButton, {}, QPoint(300, 200));
+        QTest::mouseMove(&view, QPoint(301, 200));
+        for (int i = 1; i <= 30; ++i)
+            QTest::mouseMove(&view, QPoint(301 + i, 200 - 2 * i));
+        QTest::mouseRelease(&view, Qt::LeftButton, {}, QPoint(331, 140));
+    }
     if (!Settle(form)) {
         std::fprintf(stderr, "app_screenshot: the window did not settle\n");
         return 1;

@@ -168,7 +168,8 @@ TEST_F(WindowLayoutTest, EveryToolButtonAndEditHasAToolTip) {
         ++controls;
         EXPECT_FALSE(control->toolTip().isEmpty()) << control->objectName().toStdString();
     }
-    EXPECT_EQ(controls, 14); // open, three render modes, four block buttons, six edits
+    // Open, three render modes and their extension, four block buttons, six edits.
+    EXPECT_EQ(controls, 15);
 }
 
 // Caption growth: a wider font in a band makes its controls grow and the ones after them
