@@ -1,7 +1,7 @@
 // The program's command line: its own options, read before the viewer starts, and the
 // commands that need neither a display nor OpenGL (--info, --export, --help, --version).
 // The commands that draw (--snapshot, --thumbnail) and the viewer run in the drawing
-// executable (cli_draw.h, gui_program.h).
+// executable (cli_draw.h, drawing_program.h).
 //
 // Options come first, in any order; from the first argument that is not an option (or from
 // the one after "--") on, the arguments joined by single blanks name the model file.

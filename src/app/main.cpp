@@ -2,7 +2,7 @@
 // hands the viewer, --snapshot and --thumbnail to the drawing executable, which loads Qt and
 // OpenGL. Nothing here maps either.
 #include "cli.h"
-#include "gui_program.h"
+#include "drawing_program.h"
 
 #include <iostream>
 

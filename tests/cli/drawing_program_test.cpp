@@ -1,6 +1,6 @@
 // Finding the drawing executable from the path of polyvane: the install's libexec folder
 // first, then beside it, and only files this process may run.
-#include "app/gui_program.h"
+#include "app/drawing_program.h"
 
 #include <gtest/gtest.h>
 

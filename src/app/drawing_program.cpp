@@ -1,4 +1,4 @@
-#include "gui_program.h"
+#include "drawing_program.h"
 
 #include <cerrno>
 #include <cstring>
