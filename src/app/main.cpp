@@ -1,6 +1,7 @@
 // polyvane: reads the command line, runs --info, --export, --help and --version itself, and
 // hands the viewer, --snapshot and --thumbnail to the drawing executable, which loads Qt and
 // OpenGL. Nothing here maps either.
+#include "base/errors.h"
 #include "cli.h"
 #include "drawing_program.h"
 
@@ -11,8 +12,8 @@ int main(int argc, char** argv) {
     if (const auto code = pv::RunOwnOption(args, std::cout, std::cerr)) return *code;
     try {
         pv::RunDrawingProgram(argv);
-    } catch (const pv::DrawingProgramError& e) {
-        std::cerr << "polyvane: " << e.what() << '\n';
+    } catch (...) {
+        std::cerr << "polyvane: " << pv::CurrentErrorMessage() << '\n';
     }
     return 1;
 }
