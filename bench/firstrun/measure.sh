@@ -99,7 +99,7 @@ need=$(at 'Need to get')
 fetched=$(awk '/Need to get/ { need = 1 } need && /Fetched .* in / { print $1; exit }' "$log")
 installed=$(last 'Setting up|Processing triggers')
 configured=$(at 'Build files have been written')
-built=$(at 'Linking CXX executable src/app/polyvane')
+built=$(at 'Linking CXX executable src/app/polyvane$')
 frame=$(at 'first frame shown')
 {
   echo

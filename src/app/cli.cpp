@@ -329,16 +329,6 @@ int Export(const TCommandLine& line) {
     return 0;
 }
 
-int Snapshot(const TCommandLine& line) {
-    SnapshotOptions options = line.Snapshot;
-    options.File = line.FileName();
-    options.AllMeshes = line.AllMeshes;
-    options.DrawingColours = line.DrawingColours;
-    options.LayersOff = line.LayersOff;
-    WriteSnapshot(options);
-    return 0;
-}
-
 } // namespace
 
 std::string TCommandLine::FileName() const {
@@ -403,6 +393,11 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     return line;
 }
 
+bool DrawsWithGl(TCommand command) {
+    return command == TCommand::Viewer || command == TCommand::Snapshot ||
+           command == TCommand::Thumbnail;
+}
+
 int RunCommand(const TCommandLine& line, std::ostream& out, std::ostream& err) {
     try {
         switch (line.Command) {
@@ -414,17 +409,15 @@ int RunCommand(const TCommandLine& line, std::ostream& out, std::ostream& err) {
             return 0;
         case TCommand::Info:
             return Info(line, out);
-        case TCommand::Snapshot:
-            return Snapshot(line);
         case TCommand::Export:
             return Export(line);
-        case TCommand::Thumbnail:
-            WriteThumbnail(line.Thumbnail);
-            return 0;
         case TCommand::Viewer:
+        case TCommand::Snapshot:
+        case TCommand::Thumbnail:
             break;
         }
-        err << "polyvane: this command needs the viewer\n";
+        err << "polyvane: " << CommandName(line.Command) << " draws with OpenGL, which this "
+            << "executable does not load\n";
     } catch (...) {
         err << "polyvane: " << CurrentErrorMessage() << '\n';
     }
@@ -432,7 +425,7 @@ int RunCommand(const TCommandLine& line, std::ostream& out, std::ostream& err) {
 }
 
 std::optional<int> RunOwnOption(const std::vector<std::string>& args, std::ostream& out,
-                                std::ostream& err, TCommandLine* viewer) {
+                                std::ostream& err, TCommandLine* drawing) {
     TCommandLine line;
     try {
         line = ParseCommandLine(args);
@@ -440,8 +433,8 @@ std::optional<int> RunOwnOption(const std::vector<std::string>& args, std::ostre
         err << "polyvane: " << e.what() << '\n' << kUsage;
         return 2;
     }
-    if (line.Command == TCommand::Viewer) {
-        if (viewer != nullptr) *viewer = std::move(line);
+    if (DrawsWithGl(line.Command)) {
+        if (drawing != nullptr) *drawing = std::move(line);
         return std::nullopt;
     }
     return RunCommand(line, out, err);

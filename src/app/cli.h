@@ -1,5 +1,7 @@
 // The program's command line: its own options, read before the viewer starts, and the
-// commands that need no display.
+// commands that need neither a display nor OpenGL (--info, --export, --help, --version).
+// The commands that draw (--snapshot, --thumbnail) and the viewer run in the drawing
+// executable (cli_draw.h, drawing_program.h).
 //
 // Options come first, in any order; from the first argument that is not an option (or from
 // the one after "--") on, the arguments joined by single blanks name the model file.
@@ -59,15 +61,18 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args);
 /// The usage text that --help prints, and that follows a usage error.
 const char* UsageText();
 
-/// Runs a command other than the viewer and returns its exit code: 0 when done, 1 when it
-/// failed (a line "polyvane: <why>" on `err`; --info prints its JSON with the error on `out`
-/// instead). Catches every exception.
+/// True for the commands that draw with OpenGL: the viewer, --snapshot and --thumbnail.
+bool DrawsWithGl(TCommand command);
+
+/// Runs a command that does not draw and returns its exit code: 0 when done, 1 when it failed
+/// (a line "polyvane: <why>" on `err`; --info prints its JSON with the error on `out`
+/// instead). A command that draws fails with a line saying so. Catches every exception.
 int RunCommand(const TCommandLine& command, std::ostream& out, std::ostream& err);
 
-/// ParseCommandLine, then RunCommand for any command but the viewer. A usage error writes
-/// "polyvane: <fault>" and the usage text to `err` and gives exit code 2. Returns nothing
-/// when the arguments are for the viewer (then in `viewer`, when given).
+/// ParseCommandLine, then RunCommand for a command that does not draw. A usage error writes
+/// "polyvane: <fault>" and the usage text to `err` and gives exit code 2. Returns nothing when
+/// the command draws (it is then in `drawing`, when given).
 std::optional<int> RunOwnOption(const std::vector<std::string>& args, std::ostream& out,
-                                std::ostream& err, TCommandLine* viewer = nullptr);
+                                std::ostream& err, TCommandLine* drawing = nullptr);
 
 } // namespace pv

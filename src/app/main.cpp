@@ -1,21 +1,19 @@
+// polyvane: reads the command line, runs --info, --export, --help and --version itself, and
+// hands the viewer, --snapshot and --thumbnail to the drawing executable, which loads Qt and
+// OpenGL. Nothing here maps either.
+#include "base/errors.h"
 #include "cli.h"
+#include "drawing_program.h"
 
 #include <iostream>
-#include <utility>
-
-#ifdef POLYVANE_HAVE_VIEWER
-#include "viewer.h"
-#endif
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    pv::TCommandLine viewer;
-    if (const auto code = pv::RunOwnOption(args, std::cout, std::cerr, &viewer)) return *code;
-#ifdef POLYVANE_HAVE_VIEWER
-    return pv::RunViewer(argc > 0 ? argv[0] : "polyvane", std::move(viewer.FileWords),
-                         viewer.AllMeshes, viewer.DrawingColours);
-#else
-    std::cerr << "polyvane: this build has no viewer; use --info\n";
-    return 2;
-#endif
+    if (const auto code = pv::RunOwnOption(args, std::cout, std::cerr)) return *code;
+    try {
+        pv::RunDrawingProgram(argv);
+    } catch (...) {
+        std::cerr << "polyvane: " << pv::CurrentErrorMessage() << '\n';
+    }
+    return 1;
 }

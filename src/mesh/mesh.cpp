@@ -19,7 +19,8 @@ Tpoint::Tpoint(float nx, float ny, float nz) {
 
 void tface::AddVertex(float x, float y, float z, float nx, float ny, float nz) {
     Tentity& e = *Owner;
-    Tvertex& v = Vertices.emplace_back(this, nx, ny, nz);
+    // The point first: finding or adding it allocates and may run out of memory, and a vertex
+    // is never left without its point (a reading that fails keeps the faces made so far).
     Tpoint* p = e.FindPoint(x, y, z);
     if (p == nullptr || !(p->Colour == Colour)) {
         const bool alone = p == nullptr; // no earlier point lies within reach
@@ -27,6 +28,7 @@ void tface::AddVertex(float x, float y, float z, float nx, float ny, float nz) {
         p->SetColour(Colour.R, Colour.G, Colour.B);
         e.PointAdded(*p, alone);
     }
+    Tvertex& v = Vertices.emplace_back(this, nx, ny, nz);
     v.Point = p;
     p->Users.push_back(v);
     ++p->UseCount;

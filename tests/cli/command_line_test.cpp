@@ -1,6 +1,7 @@
 // Reading the command line: options in any order, the file name after them, and one message
 // for each way a command line can be wrong.
 #include "app/cli.h"
+#include "app/cli_draw.h"
 
 #include <gtest/gtest.h>
 
@@ -227,10 +228,12 @@ TEST(CommandLine, ExitCodes) {
         {{"--version"}, 0, "Polyvane 1.3\n", ""},
         {{"--help"}, 0, "Usage: polyvane", ""},
         {{"--info", "/nonexistent-folder/x.dxf"}, 1, "{\"file\": ", ""},
+        // The commands that draw are left to the drawing executable.
         {{"--snapshot", "/nonexistent-folder/o.png", "/nonexistent-folder/x.dxf"},
-         1,
+         std::nullopt,
          "",
-         "polyvane: Invalid filename\n"},
+         ""},
+        {{"--thumbnail", "x.dxf", "o.png", "64"}, std::nullopt, "", ""},
         {{"--info"}, 2, "", "polyvane: --info needs a model file\nUsage: polyvane"},
         {{"--size", "640", "--snapshot", "o.png", "x.dxf"},
          2,
@@ -243,6 +246,37 @@ TEST(CommandLine, ExitCodes) {
         EXPECT_EQ(RunOwnOption(c.Arguments, out, err), c.Code);
         EXPECT_EQ(out.str().substr(0, c.OutStart.size()), c.OutStart);
         EXPECT_EQ(err.str().substr(0, c.ErrStart.size()), c.ErrStart);
+    }
+}
+
+struct DrawingCase {
+    Args Arguments;
+    int Code;      // of RunDrawingCommand
+    int PlainCode; // of RunCommand
+    std::string Err;
+    std::string PlainErrStart;
+};
+
+// RunCommand runs none of the commands that draw; RunDrawingCommand runs those and the rest.
+TEST(CommandLine, OnlyTheDrawingRunnerDraws) {
+    const DrawingCase cases[] = {
+        {{"--snapshot", "/nonexistent-folder/o.png", "/nonexistent-folder/x.dxf"},
+         1,
+         1,
+         "polyvane: Invalid filename\n",
+         "polyvane: --snapshot draws with OpenGL"},
+        {{"x.dxf"}, 1, 1, "polyvane: the viewer draws with OpenGL", "polyvane: the viewer draws"},
+        {{"--version"}, 0, 0, "", ""},
+    };
+    for (const DrawingCase& c : cases) {
+        SCOPED_TRACE(Show(c.Arguments));
+        const TCommandLine line = ParseCommandLine(c.Arguments);
+        std::ostringstream out, err, plainOut, plainErr;
+        EXPECT_EQ(RunDrawingCommand(line, out, err), c.Code);
+        EXPECT_EQ(err.str().substr(0, c.Err.size()), c.Err);
+        EXPECT_EQ(RunCommand(line, plainOut, plainErr), c.PlainCode);
+        EXPECT_EQ(plainErr.str().substr(0, c.PlainErrStart.size()), c.PlainErrStart);
+        EXPECT_EQ(plainOut.str(), out.str());
     }
 }
 

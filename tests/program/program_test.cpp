@@ -220,7 +220,8 @@ TEST_F(ProgramInFolder, TheViewerWithItsOptionSaysWhyItHasNoDisplay) {
 }
 
 // A failure that is not the reader's (here: memory runs out while blocks are placed) still
-// gives the JSON, with the error, and exit code 1.
+// gives the JSON, with the error, and exit code 1, wherever in the building of the faces and
+// points the memory runs out (several limits).
 TEST_F(ProgramInFolder, InfoReportsAnAllocationFailure) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the sanitizers reserve more address space than the limit allows";
@@ -235,12 +236,15 @@ TEST_F(ProgramInFolder, InfoReportsAnAllocationFailure) {
                 "0\r\nINSERT\r\n2\r\nB\r\n10\r\n0\r\n20\r\n0\r\n30\r\n0\r\n"
                 "70\r\n1500\r\n71\r\n1500\r\n44\r\n2\r\n45\r\n2\r\n"
                 "0\r\nENDSEC\r\n0\r\nEOF\r\n");
-    const ProgramRun run =
-        RunProgram({"--all-meshes", "--info", file}, {.AddressSpace = std::uint64_t{256} << 20});
-    EXPECT_EQ(run.ExitCode, 1) << HowItEnded(run) << "\n" << run.Err;
-    EXPECT_EQ(run.Err, "");
-    ASSERT_TRUE(IsInfoObject(run.Out));
-    EXPECT_EQ(Field(run.Out, "error"), "\"Out of memory\"");
+    for (const std::uint64_t megabytes : {192, 256, 384, 640}) {
+        SCOPED_TRACE(std::to_string(megabytes) + " MB");
+        const ProgramRun run =
+            RunProgram({"--all-meshes", "--info", file}, {.AddressSpace = megabytes << 20});
+        EXPECT_EQ(run.ExitCode, 1) << HowItEnded(run) << "\n" << run.Err;
+        EXPECT_EQ(run.Err, "");
+        ASSERT_TRUE(IsInfoObject(run.Out));
+        EXPECT_EQ(Field(run.Out, "error"), "\"Out of memory\"");
+    }
 }
 
 TEST_F(ProgramInFolder, ExportWritesTheFileAndNothingElse) {

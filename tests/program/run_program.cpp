@@ -41,13 +41,18 @@ ScratchFolder::~ScratchFolder() {
     fs::remove_all(path_, ignored);
 }
 
+fs::path ProgramPath() {
+    return POLYVANE_PROGRAM;
+}
+
 ProgramRun RunProgram(const std::vector<std::string>& args, const RunSettings& settings) {
     const ScratchFolder folder;
     const std::string outFile = (folder.Path() / "out").string();
     const std::string errFile = (folder.Path() / "err").string();
     const std::string workFolder = settings.Folder.string();
 
-    std::vector<std::string> argText{POLYVANE_PROGRAM};
+    std::vector<std::string> argText{
+        (settings.Program.empty() ? ProgramPath() : settings.Program).string()};
     argText.insert(argText.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& a : argText)

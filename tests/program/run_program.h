@@ -17,6 +17,8 @@ struct ProgramRun {
 
 /// Where and how a run happens, beyond its arguments.
 struct RunSettings {
+    /// The executable to run; the built polyvane when empty.
+    std::filesystem::path Program = {};
     std::filesystem::path Folder = {}; ///< the working folder; the current one when empty
     /// A limit on the program's address space (RLIMIT_AS), in bytes; 0 for none.
     std::uint64_t AddressSpace = 0;
@@ -28,10 +30,13 @@ struct RunSettings {
     bool AsNobody = false;
 };
 
-/// Runs the program with `args` after its name, standard input empty, in the current folder
-/// and the current environment (sanitizer options included), except that it gets no display
-/// platform: a run that should have stayed on the command line but started the viewer ends
-/// at once instead of waiting for a window to close.
+/// The built polyvane executable.
+std::filesystem::path ProgramPath();
+
+/// Runs the program (settings.Program or ProgramPath()) with `args` after its name, standard input
+/// empty, in the current folder and the current environment (sanitizer options included), except
+/// that it gets no display platform: a run that should have stayed on the command line but started
+/// the viewer ends at once instead of waiting for a window to close.
 ProgramRun RunProgram(const std::vector<std::string>& args, const RunSettings& settings = {});
 
 /// A new empty folder under the temporary folder, of a name no other process uses, removed
