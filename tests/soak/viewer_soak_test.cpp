@@ -701,7 +701,11 @@ TEST(ViewerSoak, RepeatedOpeningsKeepTheirMemory) {
     EXPECT_TRUE(soak.Reports().empty());
     if (kSanitized)
         GTEST_SKIP() << "the sanitizers' allocators hold freed memory (quarantine, history)";
-    EXPECT_LE(memory[2].Resident - memory[0].Resident, 4 * 1024) << "resident memory grew, in KiB";
+    // What the warm-up fills varies with the machine's load (llvmpipe's threads and code):
+    // 1.7 to 4.2 MiB of resident memory seen; after it, the openings keep theirs.
+    EXPECT_LE(memory[2].Resident - memory[0].Resident, 8 * 1024) << "resident memory grew, in KiB";
+    EXPECT_LE(memory[2].Resident - memory[1].Resident, 2 * 1024)
+        << "resident memory grew after the first " << kWarm << " openings, in KiB";
     EXPECT_LE(memory[2].Heap - memory[0].Heap, 4 * 1024) << "heap in use grew, in KiB";
     EXPECT_LE(memory[2].Heap - memory[1].Heap, 512)
         << "heap in use grew after the first " << kWarm << " openings, in KiB";
