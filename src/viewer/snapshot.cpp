@@ -76,6 +76,9 @@ TRgbImage RenderSnapshot(const SnapshotOptions& options) {
     if (options.Background) settings.Background = *options.Background;
     LoadModel(entity, options.File, settings);
     LeaveOutLayers(entity, LayersNamed(entity, options.LayersOff));
+    // The layers the window shows at the opening: with the drawing's colours, not those the
+    // drawing switches off or freezes.
+    ShowLayersAtOpening(entity, options.DrawingColours);
     entity.RenderMode = options.Mode;
     if (options.Colour) entity.Recolour(options.Colour->R, options.Colour->G, options.Colour->B);
 

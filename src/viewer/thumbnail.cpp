@@ -1,5 +1,7 @@
 #include "thumbnail.h"
 
+#include "drawing_layers.h"
+
 #include "dxf/byte_source.h"
 #include "model_load.h"
 #include "replacing_file.h"
@@ -63,6 +65,9 @@ TRgbaImage Render(const std::string& file, int size, const TOpenSettings& settin
                              std::to_string(kMaxThumbnailSide));
     Tentity entity;
     LoadModel(entity, file, settings);
+    // The layers the window would show at the opening: with the drawing's colours, not those
+    // the drawing switches off or freezes.
+    ShowLayersAtOpening(entity, settings.DrawingColours);
     entity.Rotation = StandardViewRotation(TStandardView::Isometric);
     entity.RenderMode = rmSolid;
     TProjectionShape shape;

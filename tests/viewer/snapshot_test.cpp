@@ -144,6 +144,22 @@ TEST_F(SnapshotTest, DrawingColoursAndLayersLeftOut) {
     EXPECT_THROW(RenderSnapshot(options), PvError);
 }
 
+// With the drawing's colours, a layer the drawing switches off is not drawn, as the window
+// starts it hidden; without them it is drawn, as every layer is.
+TEST_F(SnapshotTest, WithTheDrawingsColoursALayerSwitchedOffIsLeftOut) {
+    const std::string table = "0\r\nSECTION\r\n2\r\nTABLES\r\n0\r\nTABLE\r\n2\r\nLAYER\r\n"
+                              "0\r\nLAYER\r\n2\r\nRight\r\n70\r\n0\r\n62\r\n-3\r\n"
+                              "0\r\nENDTAB\r\n0\r\nENDSEC\r\n";
+    SnapshotOptions options;
+    options.File = Model("off.dxf", table + TwoLayersDxf());
+    const int left = 319 - 158, right = 319 + 158, middle = 212;
+    EXPECT_NE(PixelAt(RenderSnapshot(options), right, middle), kBackground);
+    options.DrawingColours = true;
+    const TRgbImage coloured = RenderSnapshot(options);
+    EXPECT_TRUE(Reddish(PixelAt(coloured, left, middle)));
+    EXPECT_EQ(PixelAt(coloured, right, middle), kBackground);
+}
+
 struct OptionCase {
     std::string Name;
     void (*Set)(SnapshotOptions&);
