@@ -13,15 +13,4 @@ namespace pv {
 /// changed since the last call (kept in ShownPointsCache); the pointer holds until then.
 const std::vector<bool>* ShownPoints(const Tentity& entity);
 
-/// Calls `visit` with each point that the view shows (every point when no layer is hidden),
-/// in the order of Points.
-template <class F> void ForEachShownPoint(const Tentity& entity, F&& visit) {
-    const std::vector<bool>* shown = ShownPoints(entity);
-    std::size_t i = 0;
-    for (const Tpoint& p : entity.Points) {
-        if (shown == nullptr || (*shown)[i]) visit(p);
-        ++i;
-    }
-}
-
 } // namespace pv
