@@ -137,7 +137,11 @@ TForm1::TForm1(TViewerEnvironment environment, QWidget* parent)
     Guarded([this] { openStartupFile(); });
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+    // The dock is hidden as the window's children go, after this class's part of the window
+    // is gone: it must not call back into it.
+    if (layers_) layers_->disconnect(this);
+}
 
 void TForm1::SetDialogs(TColour* colour, TAbout* about) {
     colour_ = colour;

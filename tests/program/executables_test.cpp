@@ -20,9 +20,11 @@ namespace fs = std::filesystem;
 const std::string kSamples = POLYVANE_SAMPLES_DIR;
 
 // The shared libraries the dynamic loader maps for `program` before main (ldd's list: the
-// libraries it names and theirs), one file name per entry.
+// libraries it names and theirs), one file name per entry. Libraries that the environment
+// preloads (the sanitizer runs preload Mesa's driver) are not the program's: ldd is run
+// without them.
 std::vector<std::string> LoadedLibraries(const fs::path& program) {
-    const std::string command = "ldd '" + program.string() + "' 2>&1";
+    const std::string command = "env -u LD_PRELOAD ldd '" + program.string() + "' 2>&1";
     const std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
     if (!pipe) return {};
     std::string text;
