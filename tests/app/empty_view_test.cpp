@@ -29,6 +29,9 @@ protected:
         Settle();
         About->hide();
         Settle();
+        // On a busy machine the view's repaint after the expose may come a few rounds late:
+        // wait for it (a view that never repaints still fails the checks that follow).
+        static_cast<void>(QTest::qWaitFor([&] { return Leftovers() == 0; }, kPatience));
     }
 
     TempFolder files;
