@@ -11,6 +11,7 @@ in a temporary folder. The rounds interleave the two commands; the figures are m
 """
 
 import argparse
+import contextlib
 import os
 import re
 import shutil
@@ -21,6 +22,23 @@ import tempfile
 import time
 
 TIMING = re.compile(r"polyvane: (model read|first frame shown) ([0-9.]+) s after start")
+
+
+@contextlib.contextmanager
+def viewer_display(display, **variables):
+    """An Xvfb display of its own and settings in a temporary folder, for as long as the block
+    runs: yields the environment for the viewer (software GL, xcb, `variables` added)."""
+    config = tempfile.mkdtemp(prefix="polyvane-first-frame-")
+    xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1280x1024x24", "-nolisten",
+                             "tcp"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        time.sleep(1.0)
+        yield dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", LIBGL_ALWAYS_SOFTWARE="1",
+                   XDG_CONFIG_HOME=config, **variables)
+    finally:
+        xvfb.terminate()
+        xvfb.wait()
+        shutil.rmtree(config, ignore_errors=True)
 
 
 def info_seconds(polyvane, model, env, options):
@@ -61,13 +79,7 @@ def main():
     args = parser.parse_args()
     options = ["--all-meshes"] if args.all_meshes else []
 
-    config = tempfile.mkdtemp(prefix="polyvane-first-frame-")
-    xvfb = subprocess.Popen(["Xvfb", args.display, "-screen", "0", "1280x1024x24", "-nolisten",
-                             "tcp"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    try:
-        time.sleep(1.0)
-        env = dict(os.environ, DISPLAY=args.display, QT_QPA_PLATFORM="xcb",
-                   LIBGL_ALWAYS_SOFTWARE="1", XDG_CONFIG_HOME=config, POLYVANE_TIMINGS="1")
+    with viewer_display(args.display, POLYVANE_TIMINGS="1") as env:
         print(f"load average at the start: {os.getloadavg()[0]:.2f}")
         print(f"{'file':<24} {'--info':>8} {'read':>8} {'frame':>8} {'frame - info':>13}")
         for model in args.files:
@@ -80,10 +92,6 @@ def main():
             i, r, f = (statistics.median(v) for v in (info, read, frame))
             print(f"{os.path.basename(model):<24} {i:7.3f}s {r:7.3f}s {f:7.3f}s {f - i:+12.3f}s")
         print(f"load average at the end: {os.getloadavg()[0]:.2f}")
-    finally:
-        xvfb.terminate()
-        xvfb.wait()
-        shutil.rmtree(config, ignore_errors=True)
 
 
 if __name__ == "__main__":

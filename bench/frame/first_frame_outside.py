@@ -17,11 +17,11 @@ figures are medians.
 import argparse
 import ctypes
 import os
-import shutil
 import statistics
 import subprocess
-import tempfile
 import time
+
+from first_frame import info_seconds, viewer_display
 
 BACKGROUND = (51, 153, 204)
 POLL = 0.005  # seconds between two reads of the row
@@ -73,13 +73,6 @@ class Screen:
         return False
 
 
-def info_seconds(polyvane, model, env):
-    start = time.perf_counter()
-    subprocess.run([polyvane, "--info", model], stdout=subprocess.DEVNULL,
-                   stderr=subprocess.DEVNULL, env=env, check=True)
-    return time.perf_counter() - start
-
-
 def shown_seconds(polyvane, model, env, screen, row):
     """Seconds from the viewer's start to the first poll that sees the model."""
     start = time.perf_counter()
@@ -106,13 +99,7 @@ def main():
     parser.add_argument("--display", default=":96")
     args = parser.parse_args()
 
-    config = tempfile.mkdtemp(prefix="polyvane-first-frame-")
-    xvfb = subprocess.Popen(["Xvfb", args.display, "-screen", "0", "1280x1024x24", "-nolisten",
-                             "tcp"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    try:
-        time.sleep(1.0)
-        env = dict(os.environ, DISPLAY=args.display, QT_QPA_PLATFORM="xcb",
-                   LIBGL_ALWAYS_SOFTWARE="1", XDG_CONFIG_HOME=config)
+    with viewer_display(args.display) as env:
         screen = Screen(args.display)
         # The view of the window at its design place (260, 82): its middle row.
         row = 82 + 20 + 58 + 425 // 2
@@ -126,15 +113,11 @@ def main():
         for model in args.files:
             info, shown = [], []
             for _ in range(args.rounds):
-                info.append(info_seconds(args.polyvane, model, env))
+                info.append(info_seconds(args.polyvane, model, env, []))
                 shown.append(shown_seconds(args.polyvane, model, env, screen, row))
             i, s = statistics.median(info), statistics.median(shown)
             print(f"{os.path.basename(model):<24} {i:7.3f}s {s:7.3f}s {s - i:+12.3f}s")
         print(f"load average at the end: {os.getloadavg()[0]:.2f}")
-    finally:
-        xvfb.terminate()
-        xvfb.wait()
-        shutil.rmtree(config, ignore_errors=True)
 
 
 if __name__ == "__main__":
