@@ -3,6 +3,8 @@
 
 #include "mesh.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <vector>
 
 namespace pv {
@@ -12,5 +14,22 @@ namespace pv {
 /// point counts then. Worked out again only when the faces, points or shown layers have
 /// changed since the last call (kept in ShownPointsCache); the pointer holds until then.
 const std::vector<bool>* ShownPoints(const Tentity& entity);
+
+/// Goes along a walk over the entity's Points in their order: LeftOut() tells, point after
+/// point, whether the view leaves the next one out.
+class TShownPointWalk {
+public:
+    explicit TShownPointWalk(const Tentity& entity) : shown_(ShownPoints(entity)) {}
+    bool LeftOut() { return shown_ != nullptr && !(*shown_)[next_++]; }
+    /// Whether the view shows no point at all.
+    bool NoneShown() const {
+        return shown_ != nullptr &&
+               std::find(shown_->begin(), shown_->end(), true) == shown_->end();
+    }
+
+private:
+    const std::vector<bool>* shown_;
+    std::size_t next_ = 0;
+};
 
 } // namespace pv

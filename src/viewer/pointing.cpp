@@ -65,10 +65,9 @@ std::optional<TModelPoint> SnapPointAt(const Tentity& entity, const TDepthSample
     const Tpoint* best = nullptr;
     double bestDistance = reach * reach;
     // The points of the faces shown only.
-    const std::vector<bool>* shown = ShownPoints(entity);
-    std::size_t index = 0;
+    TShownPointWalk walk(entity);
     for (const Tpoint& p : entity.Points) {
-        if (shown != nullptr && !(*shown)[index++]) continue;
+        if (walk.LeftOut()) continue;
         const double px = p.x, py = p.y, pz = p.z;
         const double w = m[3] * px + m[7] * py + m[11] * pz + m[15];
         if (!(w > 0)) continue;

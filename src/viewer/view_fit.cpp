@@ -14,10 +14,9 @@ namespace pv {
 
 TBounds PointBounds(const Tentity& entity) {
     TBounds bounds;
-    const std::vector<bool>* shown = ShownPoints(entity);
-    std::size_t index = 0;
+    TShownPointWalk walk(entity);
     for (const Tpoint& p : entity.Points) {
-        if (shown != nullptr && !(*shown)[index++]) continue;
+        if (walk.LeftOut()) continue;
         if (bounds.Empty) {
             bounds.Min = bounds.Max = {p.x, p.y, p.z};
             bounds.Empty = false;
@@ -113,16 +112,7 @@ TFit FitInView(const Tentity& entity, const TProjectionShape& shape, float dista
     TFit fit;
     fit.Position = {0, 0, -distance};
     // The points of the faces shown only.
-    const std::vector<bool>* shown = ShownPoints(entity);
-    // A walk over Points in order: true for each point left out.
-    const auto hiddenPoints = [shown] {
-        return [shown, index = std::size_t{0}]() mutable {
-            return shown != nullptr && !(*shown)[index++];
-        };
-    };
-    if (entity.Points.empty() ||
-        (shown != nullptr && std::find(shown->begin(), shown->end(), true) == shown->end()))
-        return fit;
+    if (entity.Points.empty() || TShownPointWalk(entity).NoneShown()) return fit;
 
     const auto turn = Turn<L>(entity.Rotation);
     const L d = distance;
@@ -140,9 +130,9 @@ TFit FitInView(const Tentity& entity, const TProjectionShape& shape, float dista
     L highX = -kInfinity, lowX = kInfinity, highY = -kInfinity, lowY = kInfinity;
     L highZ = -kInfinity, lowZ = kInfinity;
     L pairX1 = -kInfinity, pairX2 = -kInfinity, pairY1 = -kInfinity, pairY2 = -kInfinity;
-    auto skip = hiddenPoints();
+    TShownPointWalk walk(entity);
     for (const Tpoint& p : entity.Points) {
-        if (skip()) continue;
+        if (walk.LeftOut()) continue;
         const auto q = Apply(turn, p);
         highX = std::max(highX, q[0]);
         lowX = std::min(lowX, q[0]);
@@ -186,9 +176,9 @@ TFit FitInView(const Tentity& entity, const TProjectionShape& shape, float dista
         const double t[2] = {static_cast<double>(tanX), static_cast<double>(tanY)};
         std::vector<TProjected> points;
         points.reserve(entity.Points.size());
-        auto skipAgain = hiddenPoints();
+        TShownPointWalk walkAgain(entity);
         for (const Tpoint& point : entity.Points) {
-            if (skipAgain()) continue;
+            if (walkAgain.LeftOut()) continue;
             const auto q = Apply(turnD, point);
             TProjected& out = points.emplace_back();
             for (std::size_t a = 0; a < 2; ++a) {
