@@ -121,6 +121,12 @@ void TForm1::MakeRoomForLayers() {
                                   style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent)
                             : 0;
     setMinimumSize(baseMinimumSize_.width() + dock, baseMinimumSize_.height());
+    // A window grown for the dock moves left as far as it must to stay on its screen.
+    if (!isVisible() || isMaximized() || isFullScreen() || screen() == nullptr) return;
+    const QRect room = screen()->availableGeometry();
+    const int outerWidth = std::max(width(), minimumWidth()) + frameGeometry().width() - width();
+    const int over = pos().x() + outerWidth - (room.x() + room.width());
+    if (over > 0) move(std::max(room.x(), pos().x() - over), pos().y());
 }
 
 namespace {

@@ -95,6 +95,20 @@ TEST_F(LayersTest, TheDockListsTheLayersThatHoldFacesTableFirst) {
     EXPECT_GE(Form->View().width(), 639);
 }
 
+// A window near the screen's right edge that grows for the dock moves left to stay on it.
+TEST_F(LayersTest, TheWindowGrownForTheDockStaysOnItsScreen) {
+    OpenThree();
+    const QRect room = Form->screen()->availableGeometry();
+    Form->move(room.x() + room.width() - Form->frameGeometry().width() - 10, Form->pos().y());
+    Settle();
+    Item()->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Dock().isVisible(); }, kPatience));
+    Settle();
+    EXPECT_GE(Form->View().width(), 639);
+    EXPECT_LE(Form->pos().x() + Form->frameGeometry().width(), room.x() + room.width());
+    EXPECT_GE(Form->pos().x(), room.x());
+}
+
 TEST_F(LayersTest, UncheckingHidesTheFacesAndFitFramesWhatIsLeft) {
     OpenThree();
     Item()->trigger();
