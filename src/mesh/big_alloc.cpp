@@ -7,7 +7,7 @@
 namespace pv {
 
 namespace {
-constexpr std::size_t kHuge = std::size_t(2) << 20;
+constexpr std::size_t kHuge = kBigStep;
 
 std::size_t Rounded(std::size_t bytes) {
     return (bytes + kHuge - 1) / kHuge * kHuge;
@@ -41,8 +41,10 @@ void BigFree(void* block, std::size_t bytes) noexcept {
     if (block == nullptr) return;
     if (bytes < kHuge)
         std::free(block);
-    else
+    else {
+        ForgetPages(block, bytes);
         munmap(block, Rounded(bytes));
+    }
 }
 
 } // namespace pv

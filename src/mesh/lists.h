@@ -36,7 +36,10 @@ public:
             chunks_.push_back(static_cast<T*>(BigAllocate(n * sizeof(T))));
             capacity_ += n;
         }
-        T* slot = Slot(size_);
+        const std::size_t k = ChunkOf(size_);
+        const std::size_t n = ChunkCapacity(k);
+        T* slot = chunks_[k] + (size_ - (k == 0 ? 0 : n));
+        FillingAt(chunks_[k], n * sizeof(T), slot, sizeof(T));
         ::new (static_cast<void*>(slot)) T(std::forward<A>(a)...);
         ++size_;
         return *slot;
@@ -84,9 +87,12 @@ public:
 private:
     static constexpr std::size_t kFirst = 32;
     static std::size_t ChunkCapacity(std::size_t k) { return k == 0 ? kFirst : kFirst << (k - 1); }
+    static std::size_t ChunkOf(std::size_t i) {
+        return static_cast<std::size_t>(std::bit_width(i / kFirst));
+    }
     T* Slot(std::size_t i) const {
         if (i < kFirst) return chunks_[0] + i;
-        const std::size_t k = static_cast<std::size_t>(std::bit_width(i / kFirst));
+        const std::size_t k = ChunkOf(i);
         return chunks_[k] + (i - (kFirst << (k - 1)));
     }
 
