@@ -41,10 +41,8 @@ void BigFree(void* block, std::size_t bytes) noexcept {
     if (block == nullptr) return;
     if (bytes < kHuge)
         std::free(block);
-    else {
-        ForgetPages(block, bytes);
-        munmap(block, Rounded(bytes));
-    }
+    else
+        UnmapPages(block, Rounded(bytes));
 }
 
 } // namespace pv

@@ -6,8 +6,11 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <thread>
+#include <vector>
 
 #ifndef MADV_POPULATE_WRITE
 #define MADV_POPULATE_WRITE 23 // Linux 5.14
@@ -20,7 +23,7 @@ namespace {
 struct TRange {
     char* From;
     std::size_t Bytes;
-    bool Within(const char* block, std::size_t bytes) const {
+    bool Meets(const char* block, std::size_t bytes) const {
         const auto b = reinterpret_cast<std::uintptr_t>(block);
         const auto f = reinterpret_cast<std::uintptr_t>(From);
         return f < b + bytes && b < f + Bytes;
@@ -62,16 +65,29 @@ public:
         wake_.notify_one();
     }
 
-    void Forget(char* block, std::size_t bytes) {
+    void Unmap(char* block, std::size_t bytes) {
         std::unique_lock lock(mutex_);
-        std::erase_if(queue_, [&](const TRange& r) { return r.Within(block, bytes); });
-        done_.wait(lock, [&] { return !busy_ || !current_.Within(block, bytes); });
+        std::erase_if(queue_, [&](const TRange& r) { return r.Meets(block, bytes); });
+        if (busy_ && current_.Meets(block, bytes)) {
+            try {
+                unmapAfter_.push_back({block, bytes});
+                return;
+            } catch (...) { // no memory to note it: wait for the warmer instead
+            }
+            done_.wait(lock, [&] { return !busy_ || !current_.Meets(block, bytes); });
+        }
+        lock.unlock();
+        munmap(block, bytes);
     }
 
 private:
     static constexpr std::size_t kMostQueued = 8;
 
     void Run() {
+        // Only time that no other thread wants: the reading and building threads come first,
+        // and what the warmer does not get to, the filling thread does itself.
+        const sched_param idle{};
+        pthread_setschedparam(pthread_self(), SCHED_IDLE, &idle);
         std::unique_lock lock(mutex_);
         for (;;) {
             wake_.wait(lock, [&] { return stop_ || !queue_.empty(); });
@@ -84,6 +100,9 @@ private:
                 madvise(current_.From, current_.Bytes, MADV_POPULATE_WRITE) != 0 && errno == EINVAL;
             lock.lock();
             busy_ = false;
+            for (const TRange& r : unmapAfter_)
+                munmap(r.From, r.Bytes);
+            unmapAfter_.clear();
             done_.notify_all();
             if (unable) { // a kernel without populating ahead: nothing more to do
                 unable_ = true;
@@ -96,6 +115,7 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_, done_;
     std::deque<TRange> queue_;
+    std::vector<TRange> unmapAfter_; ///< blocks given back while they were being populated
     TRange current_{};
     bool busy_ = false, stop_ = false, unable_ = false;
     std::thread thread_;
@@ -117,9 +137,16 @@ void WarmPages(void* from, std::size_t bytes) noexcept {
     }
 }
 
-void ForgetPages(void* block, std::size_t bytes) noexcept {
-    if (TPageWarmer* warmer = started.load(std::memory_order_acquire))
-        warmer->Forget(static_cast<char*>(block), bytes);
+void UnmapPages(void* block, std::size_t bytes) noexcept {
+    TPageWarmer* warmer = started.load(std::memory_order_acquire);
+    if (warmer == nullptr) {
+        munmap(block, bytes);
+        return;
+    }
+    try {
+        warmer->Unmap(static_cast<char*>(block), bytes);
+    } catch (...) { // the lock failed: the block stays mapped rather than risk the room
+    }
 }
 
 } // namespace pv

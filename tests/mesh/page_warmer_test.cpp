@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -34,6 +35,20 @@ std::size_t ResidentPages(const void* from, std::size_t bytes) {
     for (const unsigned char c : in)
         n += c & 1u;
     return n;
+}
+
+// True once none of the `bytes` at `from` is mapped any longer.
+bool UnmappedWithin(void* from, std::size_t bytes, std::chrono::seconds wait) {
+    const auto end = std::chrono::steady_clock::now() + wait;
+    for (;;) {
+        bool mapped = false;
+        unsigned char in = 0;
+        for (std::size_t at = 0; at < bytes && !mapped; at += kBigStep)
+            mapped = mincore(static_cast<char*>(from) + at, 1, &in) == 0 || errno != ENOMEM;
+        if (!mapped) return true;
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 bool ResidentWithin(const void* from, std::size_t bytes, std::chrono::seconds wait) {
@@ -73,7 +88,7 @@ TEST(PageWarmer, AListFillingALargeChunkFindsItsNextStepResident) {
 TEST(PageWarmer, RoomGivenBackIsNotWarmedAfterwards) {
     // Each block is handed to the warmer whole and given back at once. The room is then
     // mapped afresh, as another allocation would take it: requests made for the old block
-    // must have been dropped or finished, not carried out on the new mapping.
+    // must have been dropped, not carried out on the new mapping.
     if (!KernelPopulatesAhead()) GTEST_SKIP() << "the kernel cannot populate pages ahead";
     constexpr std::size_t kBytes = std::size_t(16) << 20;
     int checked = 0;
@@ -81,7 +96,12 @@ TEST(PageWarmer, RoomGivenBackIsNotWarmedAfterwards) {
         void* block = BigAllocate(kBytes);
         for (std::size_t at = 0; at < kBytes; at += kBigStep)
             WarmPages(static_cast<char*>(block) + at, kBigStep);
+        // Every other round, once the warmer is at work on the block: most often it is in
+        // the middle of a step when the block is given back.
+        if (round % 2 == 1) ResidentWithin(block, kBigStep, std::chrono::seconds(5));
         BigFree(block, kBytes);
+        // Given back at once, or by the warmer as soon as it is done with the step it is on.
+        ASSERT_TRUE(UnmappedWithin(block, kBytes, std::chrono::seconds(20))) << "round " << round;
         void* same = mmap(block, kBytes, PROT_READ | PROT_WRITE,
                           MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
         if (same == MAP_FAILED) continue; // another thread took part of the room
