@@ -2,11 +2,13 @@
 """Load benchmark: `polyvane --info` against `assimp info FILE -r`, on generated models.
 
 Every command of a model runs once per round, the rounds one after the other
-(interleaved), so that a change in the machine's load falls on all of them alike; the
-figures are medians over the rounds. Wall-clock time, user + system CPU time and peak
+(interleaved), so that a change in the machine's load falls on all of them alike, each
+round in another order (with three commands, 6 rounds give every order once); the figures
+are medians over the rounds. --before runs
+an earlier build too, for a before-and-after in one run. Wall-clock time, user + system CPU time and peak
 resident memory (from wait4) are taken of each run.
 
-    bench/load/bench.py POLYVANE [--rounds 5] [--models NAME,...] [--work DIR]
+    bench/load/bench.py POLYVANE [--rounds 5] [--models NAME,...] [--work DIR] [--before OLD]
 
 Models (made by tools/dxfgen/dxfgen.py into --work, kept there for later runs):
   tris-100k, tris-1M   closed tori of 100k / 1M three-cornered 3DFACEs
@@ -18,6 +20,7 @@ Each line of the summary names the command; "B/face" is peak memory per built tr
 """
 
 import argparse
+import itertools
 import json
 import os
 import resource
@@ -67,6 +70,7 @@ def main():
     ap.add_argument("--models", default="tris-1M,quads-1M,polyface-1M,block-1Mx1,expanded-1Mx1")
     ap.add_argument("--work", default="/tmp/polyvane-bench-load")
     ap.add_argument("--no-assimp", action="store_true")
+    ap.add_argument("--before", help="an earlier build of polyvane, run in the same rounds")
     args = ap.parse_args()
     os.makedirs(args.work, exist_ok=True)
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
@@ -89,12 +93,18 @@ def main():
         if info.get("error") or info.get("faces") != triangles:
             sys.exit("bench.py: %s: polyvane gave %s" % (name, info))
         commands = {"polyvane": ours}
+        if args.before:
+            commands["before"] = [os.path.abspath(args.before)] + ours[1:]
         if with_assimp and not args.no_assimp:
             commands["assimp"] = ["assimp", "info", path, "-r"]
         times = {k: [] for k in commands}
         cpus = {k: [] for k in commands}
-        for _ in range(args.rounds):
-            for k, command in commands.items():
+        orders = list(itertools.permutations(commands))
+        for r in range(args.rounds):
+            # Each round runs the commands in another order: a run that follows a large one
+            # (assimp gives back 800 MB) finds fresh pages slower to come by on some machines.
+            for k in orders[r % len(orders)]:
+                command = commands[k]
                 wall, cpu, _, code = measure(command, env)
                 times[k].append(wall)
                 cpus[k].append(cpu)
@@ -103,16 +113,19 @@ def main():
             rows.append((name, k, statistics.median(times[k]), statistics.median(cpus[k]),
                          peaks[k], peaks[k] / triangles))
         if "assimp" in commands:
-            rows.append((name, "ratio", statistics.median(times["polyvane"]) / statistics.median(times["assimp"]),
-                         statistics.median(cpus["polyvane"]) / statistics.median(cpus["assimp"]), None, None))
+            for k in [k for k in ("polyvane", "before") if k in commands]:
+                rows.append((name, "ratio" if k == "polyvane" else "ratio-b",
+                             statistics.median(times[k]) / statistics.median(times["assimp"]),
+                             statistics.median(cpus[k]) / statistics.median(cpus["assimp"]), None, None))
         print("%s done (%s MB)" % (name, os.path.getsize(path) // 1000000), flush=True)
 
     print("load at end:   %s" % open("/proc/loadavg").read().strip())
     print()
     print("%-14s %-9s %9s %9s %10s %7s" % ("model", "program", "median s", "cpu s", "peak MB", "B/face"))
     for name, k, wall, cpu, peak, per in rows:
-        if k == "ratio":
-            print("%-14s %-9s %9.3f %9.3f   (polyvane / assimp)" % (name, k, wall, cpu))
+        if k.startswith("ratio"):
+            who = "polyvane" if k == "ratio" else "before"
+            print("%-14s %-9s %9.3f %9.3f   (%s / assimp)" % (name, k, wall, cpu, who))
         else:
             print("%-14s %-9s %9.3f %9.3f %10.1f %7.0f" % (name, k, wall, cpu, peak / 1e6, per))
 
