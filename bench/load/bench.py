@@ -4,9 +4,9 @@
 Every command of a model runs once per round, the rounds one after the other
 (interleaved), so that a change in the machine's load falls on all of them alike, each
 round in another order (with three commands, 6 rounds give every order once); the figures
-are medians over the rounds. --before runs
-an earlier build too, for a before-and-after in one run. Wall-clock time, user + system CPU time and peak
-resident memory (from wait4) are taken of each run.
+are medians over the rounds. --before runs an earlier build too, for a before-and-after in
+one run. Wall-clock time, user + system CPU time and peak resident memory (from wait4) are
+taken of each run.
 
     bench/load/bench.py POLYVANE [--rounds 5] [--models NAME,...] [--work DIR] [--before OLD]
 
