@@ -38,7 +38,7 @@ public:
         }
         const std::size_t k = ChunkOf(size_);
         const std::size_t n = ChunkCapacity(k);
-        T* slot = chunks_[k] + (size_ - (k == 0 ? 0 : n));
+        T* slot = chunks_[k] + (size_ - ChunkStart(k));
         FillingAt(chunks_[k], n * sizeof(T), slot, sizeof(T));
         ::new (static_cast<void*>(slot)) T(std::forward<A>(a)...);
         ++size_;
@@ -52,8 +52,7 @@ public:
         for (std::size_t k = chunks_.size(); k-- > 0;) {
             const T* first = chunks_[k];
             if (before(item, first) || !before(item, first + ChunkCapacity(k))) continue;
-            const std::size_t i =
-                (k == 0 ? 0 : kFirst << (k - 1)) + static_cast<std::size_t>(item - first);
+            const std::size_t i = ChunkStart(k) + static_cast<std::size_t>(item - first);
             return i < size_ ? i : size_;
         }
         return size_;
@@ -87,13 +86,15 @@ public:
 private:
     static constexpr std::size_t kFirst = 32;
     static std::size_t ChunkCapacity(std::size_t k) { return k == 0 ? kFirst : kFirst << (k - 1); }
+    /// The list position of chunk k's first item.
+    static std::size_t ChunkStart(std::size_t k) { return k == 0 ? 0 : kFirst << (k - 1); }
     static std::size_t ChunkOf(std::size_t i) {
         return static_cast<std::size_t>(std::bit_width(i / kFirst));
     }
     T* Slot(std::size_t i) const {
         if (i < kFirst) return chunks_[0] + i;
         const std::size_t k = ChunkOf(i);
-        return chunks_[k] + (i - (kFirst << (k - 1)));
+        return chunks_[k] + (i - ChunkStart(k));
     }
 
     std::vector<T*> chunks_;

@@ -21,7 +21,7 @@ namespace {
 
 bool KernelPopulatesAhead() {
     void* probe = mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    const bool able = madvise(probe, 4096, 23 /* MADV_POPULATE_WRITE */) == 0;
+    const bool able = madvise(probe, 4096, MADV_POPULATE_WRITE) == 0;
     munmap(probe, 4096);
     return able;
 }
