@@ -282,9 +282,16 @@ TEST_F(ProgramInFolder, ExportThatCannotWriteLeavesNoFile) {
     fs::permissions(folder / "closed", fs::perms::owner_read | fs::perms::owner_exec |
                                            fs::perms::group_read | fs::perms::group_exec |
                                            fs::perms::others_read | fs::perms::others_exec);
+    // Run as nobody from a copy in the folder: the build tree may lie where nobody may not
+    // enter (a clone in a folder of `mktemp -d`, mode 700).
+    const fs::path copy = folder / "polyvane";
+    fs::copy_file(ProgramPath(), copy);
     const ExportFailure cases[] = {
         {"no such folder", "missing/torus.stl", {}, "No such file or directory"},
-        {"no permission", "closed/torus.obj", {.AsNobody = true}, "Permission denied"},
+        {"no permission",
+         "closed/torus.obj",
+         {.Program = copy, .AsNobody = true},
+         "Permission denied"},
         // The torus makes 100 kB of STL; the limit stops it on the way, as a full disk would.
         {"the file size limit", "torus.stl", {.FileSize = 20000}, "File too large"},
         {"the file size limit, PLY", "torus.ply", {.FileSize = 20000}, "File too large"},
@@ -299,7 +306,7 @@ TEST_F(ProgramInFolder, ExportThatCannotWriteLeavesNoFile) {
         for (const fs::path& f : {folder, folder / "closed"})
             for (const auto& entry : fs::directory_iterator(f))
                 EXPECT_TRUE(entry.path().filename() == "torus.dxf" ||
-                            entry.path().filename() == "closed")
+                            entry.path().filename() == "closed" || entry.path() == copy)
                     << "left behind: " << entry.path();
     }
 }
